@@ -1,5 +1,6 @@
 #include "Lumara.h"
 
+#include "Application.h"
 #include "Canvas.h"
 #include "MapObject.h"
 #include "NumberText.h"
@@ -7,23 +8,32 @@
 
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
 // Reaches the off-screen image at the end of a paint whatever happened.
 class TPaintClosing {
 public:
-  TPaintClosing(TLumara& Map, TCanvas& Window, TBitmap& Image)
-      : FMap(Map), FWindow(Window), FImage(Image) {}
+  TPaintClosing(TLumara& Map, bool& Painting, TCanvas& Window, TBitmap& Image)
+      : FMap(Map), FPainting(Painting), FWindow(Window), FImage(Image) {
+    FPainting = true;
+  }
   ~TPaintClosing() {
+    FPainting = false;
     FMap.SetIsBusy(false);
-    FWindow.Draw(0, 0, FImage);
+    try {
+      FWindow.Draw(0, 0, FImage);
+    } catch (...) {
+      Application->HandleException(&FMap);
+    }
   }
   TPaintClosing(const TPaintClosing&) = delete;
   TPaintClosing& operator=(const TPaintClosing&) = delete;
 
 private:
   TLumara& FMap;
+  bool& FPainting;
   TCanvas& FWindow;
   TBitmap& FImage;
 };
@@ -39,7 +49,7 @@ std::string ElapsedText(std::chrono::steady_clock::duration Elapsed) {
 TLumara::TLumara(QWidget* Parent)
     : TCustomControl(Parent), FLayers(std::make_unique<TMapLayers>()),
       FSelection(std::make_unique<TSelection>()), FDisplayed(std::make_unique<TMapObjectsList>()),
-      FDataLinks(std::make_unique<TMapDataLinks>()), FMapBitmap(std::make_unique<TBitmap>()) {
+      FDataLinks(std::make_unique<TMapDataLinks>(this)), FMapBitmap(std::make_unique<TBitmap>()) {
   CreateSelectionPattern();
   SetBounds(x(), y(), 100, 100);
   FLayers->SetMap(this);
@@ -55,7 +65,7 @@ TLumara::~TLumara() {
   FDataLinks->Clear();
   FSelection->Clear();
   FDisplayed->Clear();
-  FLayers->Clear();
+  FLayers.reset();
 }
 
 void TLumara::CreateSelectionPattern() {
@@ -172,6 +182,27 @@ void PointsToPixels(const TMapPoints& Points, const TLumara& Map, TPixels& Pixel
   Map.View().PointsToPixels(Points, Map.UseGeneralization(), Map.GeneralizationLevel(), Pixels);
 }
 
+void TLumara::FillPaintContext(TCanvas& Canvas) {
+  FContextView.reset();
+  FContextView.emplace(View());
+  FContext.Canvas = &Canvas;
+  FContext.View = &*FContextView;
+  FContext.Generalize = FUseGeneralization;
+  FContext.GeneralizationLevel = FGeneralizationLevel;
+  FContext.LumaraDraw = FLumaraDraw;
+  FContext.ShowSelection = FShowSelection;
+  FContext.FastSelection = FFastSelection;
+  FContext.SelectionPattern = FSelectionPattern.get();
+  FContext.Pixels = &FPixelBuffer;
+}
+
+// A paint keeps the context it started with; an overlay takes the settings
+// of the moment.
+const TPaintContext& TLumara::PaintContext() {
+  if (!FPainting) FillPaintContext(*GetCanvas());
+  return FContext;
+}
+
 TCanvas* TLumara::GetCanvas() { return FIsBusy ? FMapBitmap->Canvas() : Canvas(); }
 
 TCanvas* TLumara::GetMapCanvas() { return FMapBitmap->Canvas(); }
@@ -192,12 +223,19 @@ void TLumara::Paint() {
     Window.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
   }
   if (FInUpdate) return;
+  // A handler called during the paint (progress) that asks for a repaint
+  // gets it after this one, not in the middle of it.
+  if (FPainting) {
+    Invalidate();
+    return;
+  }
   const auto Started = std::chrono::steady_clock::now();
-  TPaintClosing Closing(*this, Window, *FMapBitmap);
+  TPaintClosing Closing(*this, FPainting, Window, *FMapBitmap);
   FIsBusy = true;
   FDisplayed->Clear();
   FMapBitmap->SetSize(Width(), Height());
   TCanvas& Image = *FMapBitmap->Canvas();
+  FillPaintContext(Image);
   // One fill of the background leaves the image and the canvas as the
   // framework's two (the bitmap's, then the canvas's after its reset) would.
   Image.Pen().SetMode(pmCopy);
@@ -206,7 +244,9 @@ void TLumara::Paint() {
   Image.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
   if (FLayers->Count() == 0) return;
   PaintLayers();
-  TraceMessage("DrawTime = %S", {ElapsedText(std::chrono::steady_clock::now() - Started)});
+  TraceMessage([&] {
+    return Format("DrawTime = %S", {ElapsedText(std::chrono::steady_clock::now() - Started)});
+  });
 }
 
 void TLumara::PaintLayers() {
@@ -246,8 +286,11 @@ void TLumara::StopProgress() {
 void TLumara::SelectObjectAt(Extended X, Extended Y, bool ClearSelection) {
   if (FDisplayed->Count() == 0) return;
   if (FCtrlClickCount > 0) FSelection->Clear();
+  // Nothing below calls out until an object is found, so the lists hold still.
   const int StartLayer = FLayers->Count() - 1 - FCtrlClickCount;
-  TraceMessage("Start Searching Object From Layer %S To Layer %S", {IntToStr(StartLayer), "0"});
+  TraceMessage([&] {
+    return Format("Start Searching Object From Layer %S To Layer %S", {IntToStr(StartLayer), "0"});
+  });
   for (int LayerIndex = StartLayer; LayerIndex >= 0; --LayerIndex) {
     const TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
     if (!Layer->Visible() || !Layer->Selectable()) continue;
@@ -269,13 +312,33 @@ void TLumara::SelectObjectsAt(Extended X, Extended Y, bool ClearSelection) {
   StartProgress(0, 0, "");
   if (ClearSelection) FSelection->Clear();
   for (int LayerIndex = FLayers->Count() - 1; LayerIndex >= 0; --LayerIndex) {
+    // Handlers of the selection may delete layers and objects as we go.
+    if (LayerIndex >= FLayers->Count()) continue;
     const TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
     if (!Layer->Selectable()) continue;
-    // Selecting may draw, and drawing may list objects again: walk a copy.
-    const std::vector<TCustomMapObject*> Candidates(FDisplayed->begin(), FDisplayed->end());
-    for (TCustomMapObject* Object : Candidates)
-      if (Object->Layer() == Layer && Object->ContainsPoint(X, Y) && !FSelection->Contains(Object))
+    // Selecting may draw, and drawing may list objects again: walk a copy,
+    // and drop from it what left the map since it was made.
+    std::vector<TCustomMapObject*> Candidates;
+    for (TCustomMapObject* Object : *FDisplayed)
+      if (Object->Layer() == Layer) Candidates.push_back(Object);
+    std::uint64_t Seen = FLeaveCount;
+    for (std::size_t Index = 0; Index < Candidates.size(); ++Index) {
+      if (FLeaveCount != Seen) {
+        const std::unordered_set<const TCustomMapObject*> Live(FDisplayed->begin(),
+                                                               FDisplayed->end());
+        const auto Gone = [&Live](const TCustomMapObject* Object) {
+          return !Live.contains(Object);
+        };
+        Candidates.erase(std::remove_if(Candidates.begin() + static_cast<std::ptrdiff_t>(Index),
+                                        Candidates.end(), Gone),
+                         Candidates.end());
+        Seen = FLeaveCount;
+        if (Index >= Candidates.size()) break;
+      }
+      TCustomMapObject* Object = Candidates[Index];
+      if (Object->ContainsPoint(X, Y) && !FSelection->Contains(Object))
         FSelection->Add(Object, false);
+    }
   }
   if (FFastSelection && FOnUpdate) FOnUpdate(this);
   StopProgress();
@@ -283,29 +346,66 @@ void TLumara::SelectObjectsAt(Extended X, Extended Y, bool ClearSelection) {
 
 void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
   if (Objects.empty()) return;
-  Extended MinX = InvertedMin, MinY = InvertedMin, MaxX = InvertedMax, MaxY = InvertedMax;
-  const auto Widen = [&](Extended Left, Extended Bottom, Extended Right, Extended Top) {
-    MinX = std::min(MinX, Left);
-    MinY = std::min(MinY, Bottom);
-    MaxX = std::max(MaxX, Right);
-    MaxY = std::max(MaxY, Top);
-  };
+  TMapBounds Extent;
   for (const TCustomMapObject* Object : Objects) {
     const TParts& Parts = Object->Parts();
     if (Parts.Count() == 1 && Parts[0].Points().Count() == 1) {
       const TMapPoint& Point = Parts[0].Points()[0];
-      Widen(Point.X(), Point.Y(), Point.X(), Point.Y());
+      Extent.Widen(Point.X(), Point.Y());
     } else {
-      Widen(Parts.MinX(), Parts.MinY(), Parts.MaxX(), Parts.MaxY());
+      Extent.Widen(Parts.Bounds());
     }
   }
-  struct TBracket {
-    TLumara& Map;
-    ~TBracket() { Map.EndUpdate(true); }
-  } Bracket{*this};
-  BeginUpdate();
-  SetCenterX((MaxX - MinX) / 2 + MinX);
-  SetCenterY((MaxY - MinY) / 2 + MinY);
-  if (MaxX != MinX && MaxY != MinY)
-    SetZoom(std::fabs(std::max((FMaxX - FMinX) / (MaxX - MinX), (FMaxY - FMinY) / (MaxY - MinY))));
+  const TUpdateBracket Update(this);
+  SetCenterX((Extent.MaxX - Extent.MinX) / 2 + Extent.MinX);
+  SetCenterY((Extent.MaxY - Extent.MinY) / 2 + Extent.MinY);
+  if (Extent.MaxX != Extent.MinX && Extent.MaxY != Extent.MinY)
+    SetZoom(std::fabs(std::max((FMaxX - FMinX) / (Extent.MaxX - Extent.MinX),
+                               (FMaxY - FMinY) / (Extent.MaxY - Extent.MinY))));
+}
+
+void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
+  if (!MapObject->Destroying()) FDisplayed->Add(MapObject);
+}
+
+bool TLumara::IsSelected(const TCustomMapObject* MapObject) const {
+  return FSelection->Contains(MapObject);
+}
+
+void TLumara::SelectOnly(TCustomMapObject* MapObject) { FSelection->Add(MapObject, true); }
+
+void TLumara::Unselect(TCustomMapObject* MapObject) { FSelection->Remove(MapObject); }
+
+void TLumara::UnselectLayer(const TMapLayer* Layer) { FSelection->RemoveLayer(Layer); }
+
+void TLumara::Forget(const TCustomMapObject* MapObject) noexcept {
+  ++FLeaveCount;
+  FDisplayed->RemoveAll(MapObject);
+  FSelection->RemoveAll(MapObject);
+}
+
+void TLumara::ForgetLayer(const TMapLayer* Layer) noexcept {
+  ++FLeaveCount;
+  FDisplayed->RemoveAllOfLayer(Layer);
+  FSelection->RemoveAllOfLayer(Layer);
+}
+
+void TLumara::Notify(TMapDataLinkEvent Event, TObject* Sender) {
+  FDataLinks->TraceMapEvent(Event, Sender);
+}
+
+void TLumara::LayerAdded(TMapLayer* Layer) {
+  if (FOnAddLayer) FOnAddLayer(this, Layer);
+}
+
+void TLumara::BeforeDelLayer(TMapLayer* Layer, bool ConfirmDelete, bool& AllowDelete) {
+  if (FOnBeforeDelLayer) FOnBeforeDelLayer(this, Layer, ConfirmDelete, AllowDelete);
+}
+
+void TLumara::AfterDelLayer() {
+  if (FOnAfterDelLayer) FOnAfterDelLayer(this);
+}
+
+void TLumara::ObjectDeleted(TCustomMapObject* MapObject) {
+  if (FOnDeleteObject) FOnDeleteObject(MapObject);
 }

@@ -8,18 +8,18 @@
 #include "Bitmap.h"
 #include "Control.h"
 #include "MapDataLinks.h"
+#include "MapHost.h"
 #include "MapLayer.h"
 #include "Selection.h"
 #include "ViewTransform.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-using TPixels = std::vector<TPoint>;
-
-class TLumara : public TCustomControl {
+class TLumara : public TCustomControl, public TMapHost {
 public:
   explicit TLumara(QWidget* Parent = nullptr);
   ~TLumara() override;
@@ -39,7 +39,7 @@ public:
   void SetCenterX(Extended Value);
   void SetCenterY(Extended Value);
   // Magnification; 0 is refused, anything else is taken as it is.
-  [[nodiscard]] Extended Zoom() const { return FZoom; }
+  [[nodiscard]] Extended Zoom() const override { return FZoom; }
   void SetZoom(Extended Value);
   // Limits of the zoom tools.
   [[nodiscard]] Extended MinZoom() const { return FMinZoom; }
@@ -64,7 +64,7 @@ public:
   // How many top layers the next point selection skips.
   [[nodiscard]] int CtrlClickCount() const { return FCtrlClickCount; }
   void SetCtrlClickCount(int Value) { FCtrlClickCount = Value; }
-  [[nodiscard]] bool InUpdate() const { return FInUpdate; }
+  [[nodiscard]] bool InUpdate() const override { return FInUpdate; }
   void SetInUpdate(bool Value) { FInUpdate = Value; }
   // While busy, all drawing goes to the off-screen image.
   [[nodiscard]] bool IsBusy() const { return FIsBusy; }
@@ -75,7 +75,7 @@ public:
   // its cursor and tells OnChangeCurrentTool.
   void SetCurrentTool(TMapTool Value);
 
-  [[nodiscard]] TMapLayers* Layers() const { return FLayers.get(); }
+  [[nodiscard]] TMapLayers* Layers() const override { return FLayers.get(); }
   [[nodiscard]] TSelection* Selection() const { return FSelection.get(); }
   [[nodiscard]] TMapObjectsList* Displayed() const { return FDisplayed.get(); }
   [[nodiscard]] TMapDataLinks* DataLinks() const { return FDataLinks.get(); }
@@ -85,9 +85,9 @@ public:
   // Conversions with the current view. Raise EZeroDivide for a degenerate extent.
   void MapToScreen(Extended X, Extended Y, int& PX, int& PY, bool Clip) const;
   void ScreenToMap(int X, int Y, Extended& MX, Extended& MY) const;
-  [[nodiscard]] TMapBounds GetViewBounds() const;
+  [[nodiscard]] TMapBounds GetViewBounds() const override;
   // The current view as a value (cached until the view or the size changes).
-  [[nodiscard]] const TViewTransform& View() const;
+  [[nodiscard]] const TViewTransform& View() const override;
 
   // Draws every layer into the off-screen image, then onto the window.
   void Paint() override;
@@ -97,15 +97,15 @@ public:
   // The off-screen image of the last paint.
   [[nodiscard]] TBitmap* MapBitmap() const { return FMapBitmap.get(); }
   // One flag, not a counter: EndUpdate ends any number of BeginUpdate calls.
-  void BeginUpdate() { FInUpdate = true; }
-  void EndUpdate(bool Repaint);
+  void BeginUpdate() override { FInUpdate = true; }
+  void EndUpdate(bool Repaint) override;
   // Asks for one later repaint, unless inside an update bracket.
-  void DoUpdate(bool Repaint);
+  void DoUpdate(bool Repaint) override;
   // Gives Bitmap a copy of the current picture.
   void AssignToBitmap(TBitmap& Bitmap);
-  void StartProgress(int Min, int Max, const std::string& Title);
-  void ShowProgress(int Progress);
-  void StopProgress();
+  void StartProgress(int Min, int Max, const std::string& Title) override;
+  void ShowProgress(int Progress) override;
+  void StopProgress() override;
 
   // Picks the first object under the map point, searching from the top layer
   // down (skipping CtrlClickCount top layers).
@@ -114,12 +114,10 @@ public:
   void SelectObjectsAt(Extended X, Extended Y, bool ClearSelection);
   // Centres the view on the objects' extent and fits it to the client width
   // or height, whichever the extent fills first; one repaint.
-  void ZoomToObjects(const std::vector<TCustomMapObject*>& Objects);
+  void ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) override;
 
-  // A buffer for converted point lists that painting reuses.
-  [[nodiscard]] TPixels& PixelBuffer() { return FPixelBuffer; }
   // True once destruction has begun: nothing is told or repainted any more.
-  [[nodiscard]] bool Destroying() const { return !HasParent(); }
+  [[nodiscard]] bool Destroying() const override { return !HasParent(); }
 
   // The host's events; each is raised only when assigned.
   [[nodiscard]] const TAddLayerEvent& OnAddLayer() const { return FOnAddLayer; }
@@ -163,6 +161,21 @@ public:
   void SetOnDeleteObject(TNotifyEvent Value) { FOnDeleteObject = std::move(Value); }
 
 private:
+  // What layers and objects ask of their map.
+  [[nodiscard]] const TPaintContext& PaintContext() override;
+  void AddDisplayed(TCustomMapObject* MapObject) override;
+  [[nodiscard]] bool IsSelected(const TCustomMapObject* MapObject) const override;
+  void SelectOnly(TCustomMapObject* MapObject) override;
+  void Unselect(TCustomMapObject* MapObject) override;
+  void UnselectLayer(const TMapLayer* Layer) override;
+  void Forget(const TCustomMapObject* MapObject) noexcept override;
+  void ForgetLayer(const TMapLayer* Layer) noexcept override;
+  void Notify(TMapDataLinkEvent Event, TObject* Sender) override;
+  void LayerAdded(TMapLayer* Layer) override;
+  void BeforeDelLayer(TMapLayer* Layer, bool ConfirmDelete, bool& AllowDelete) override;
+  void AfterDelLayer() override;
+  void ObjectDeleted(TCustomMapObject* MapObject) override;
+
   struct TViewKey {
     Extended CenterX, CenterY, Zoom, MinX, MinY, MaxX, MaxY;
     int Width, Height;
@@ -170,6 +183,8 @@ private:
   };
   void CreateSelectionPattern();
   void PaintLayers();
+  // Fills FContext for drawing on Canvas with the current settings.
+  void FillPaintContext(TCanvas& Canvas);
 
   Extended FMinX = -180;
   Extended FMaxY = 90;
@@ -219,7 +234,15 @@ private:
 
   mutable std::optional<TViewTransform> FView;
   mutable TViewKey FViewKey{};
+  // What drawing uses: filled at the start of a paint and kept to its end,
+  // or filled afresh for each overlay drawn between paints.
+  TPaintContext FContext;
+  std::optional<TViewTransform> FContextView;
   TPixels FPixelBuffer;
+  bool FPainting = false;
+  // Counts objects and layers leaving the map, so that a walk over a copy of
+  // a list can tell cheaply whether its entries may have gone.
+  std::uint64_t FLeaveCount = 0;
 };
 
 // The window positions of a point list, as the map converts them for

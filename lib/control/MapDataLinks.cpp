@@ -2,6 +2,7 @@
 
 #include "Lumara.h"
 
+#include <algorithm>
 #include <vector>
 
 TMapDataLink::~TMapDataLink() { SetMap(nullptr); }
@@ -9,9 +10,36 @@ TMapDataLink::~TMapDataLink() { SetMap(nullptr); }
 void TMapDataLink::MapEvent(TMapDataLinkEvent, TObject*, int) {}
 
 void TMapDataLink::SetMap(TLumara* Value) {
-  if (FMap) FMap->DataLinks()->Remove(this);
+  if (FMap) FMap->DataLinks()->RemoveAll(this);
   FMap = Value;
-  if (FMap) FMap->DataLinks()->Add(this);
+  if (FMap) FMap->DataLinks()->TList::Add(this);
+}
+
+void TMapDataLinks::Bind(TMapDataLink* Link) {
+  if (!Link || Link->FMap == FOwner) return;
+  Link->SetMap(nullptr);
+  Link->FMap = FOwner;
+}
+
+int TMapDataLinks::Add(TMapDataLink* Link) {
+  Bind(Link);
+  return TList::Add(Link);
+}
+
+void TMapDataLinks::Insert(int Index, TMapDataLink* Link) {
+  if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
+  Bind(Link);
+  TList::Insert(Index, Link);
+}
+
+void TMapDataLinks::SetMapDataLink(int Index, TMapDataLink* Link) {
+  CheckIndex(Index);
+  Bind(Link);
+  Put(Index, Link);
+}
+
+void TMapDataLinks::RemoveAll(const TMapDataLink* Link) {
+  FItems.erase(std::remove(FItems.begin(), FItems.end(), Link), FItems.end());
 }
 
 void TMapDataLinks::TraceMapEvent(TMapDataLinkEvent Event, TObject* Sender) const {

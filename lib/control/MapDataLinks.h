@@ -3,6 +3,7 @@
 // notifications, and the types of the map's events.
 
 #include "List.h"
+#include "MapHost.h"
 #include "Object.h"
 
 #include <cstdint>
@@ -12,24 +13,6 @@
 class TLumara;
 class TMapLayer;
 class TCustomMapObject;
-
-enum TMapDataLinkEvent : std::uint8_t {
-  mdlBeforeAddLayer,
-  mdlAfterAddLayer,
-  mdlBeforeDelLayer,
-  mdlDelLayer,
-  mdlAfterDelLayer,
-  mdlMoveLayer,
-  mdlExchangeLayer,
-  mdlLayerVisibleChanged,
-  mdlLayerSelectableChanged,
-  mdlLayerEditableChanged,
-  mdlLayerAutolabelChanged,
-  mdlAddObject,
-  mdlRemoveObject,
-  mdlAddSelection,
-  mdlDelSelection
-};
 
 enum TMapTool : std::uint8_t { mtArrow, mtSelector, mtZoomIn, mtZoomOut, mtPan };
 
@@ -49,9 +32,10 @@ using TStartProgressEvent =
 using TShowProgressEvent = std::function<void(TObject* Sender, int Progress)>;
 
 // An observer of one map. Companion controls derive from it and react in
-// MapEvent. A link leaves its map's list when it is destroyed, and a map that
-// is destroyed first unbinds its links (their Map becomes null), so no link is
-// called after its destruction and none touches a destroyed map.
+// MapEvent. A link leaves its map's list (every entry of it) when it is
+// destroyed, and a map that is destroyed first unbinds its links (their Map
+// becomes null), so no link is called after its destruction and none touches
+// a destroyed map.
 class TMapDataLink : public TObject {
 public:
   TMapDataLink() = default;
@@ -69,15 +53,27 @@ public:
 
 private:
   friend class TLumara;
+  friend class TMapDataLinks;
   TLumara* FMap = nullptr; // not owned: the observed map; may be null
 };
 
+// A map's observers. Entries are references; a link put into the list
+// directly (Add, Insert, SetMapDataLink) is bound to the list's map as
+// SetMap would bind it, so that it leaves the list when it is destroyed.
 class TMapDataLinks : public TList<TMapDataLink> {
 public:
+  // Owner is the map whose observers the list holds (may be null for a list
+  // of no map).
+  explicit TMapDataLinks(TLumara* Owner = nullptr) : FOwner(Owner) {}
+
   [[nodiscard]] TLumara* Map() const { return FMap; }
   void SetMap(TLumara* Value) { FMap = Value; }
   [[nodiscard]] TMapDataLink* GetMapDataLink(int Index) const { return Get(Index); }
-  void SetMapDataLink(int Index, TMapDataLink* Link) { Put(Index, Link); }
+  void SetMapDataLink(int Index, TMapDataLink* Link);
+  int Add(TMapDataLink* Link);
+  void Insert(int Index, TMapDataLink* Link);
+  // Removes every entry of Link.
+  void RemoveAll(const TMapDataLink* Link);
 
   // Calls MapEvent of every link registered when the dispatch starts, in
   // registration order. A link that leaves the list during the dispatch is
@@ -85,5 +81,9 @@ public:
   void TraceMapEvent(TMapDataLinkEvent Event, TObject* Sender) const;
 
 private:
+  // A link put in directly belongs to the owner's map from then on.
+  void Bind(TMapDataLink* Link);
+
+  TLumara* FOwner;         // not owned: the map whose list this is; may be null
   TLumara* FMap = nullptr; // not owned; neither set nor read by the library
 };

@@ -4,16 +4,38 @@
 #include "MapObject.h"
 
 #include <algorithm>
+#include <vector>
 
 void TMapObjectsList::RemoveAll(const TCustomMapObject* MapObject) {
   FItems.erase(std::remove(FItems.begin(), FItems.end(), MapObject), FItems.end());
 }
 
+void TMapObjectsList::RemoveAllOfLayer(const TMapLayer* Layer) {
+  FItems.erase(
+      std::remove_if(FItems.begin(), FItems.end(),
+                     [Layer](const TCustomMapObject* Object) { return Object->Layer() == Layer; }),
+      FItems.end());
+}
+
 TSelection::~TSelection() { FItems.clear(); }
 
+bool TSelection::Selectable(const TCustomMapObject* MapObject) const {
+  if (!MapObject || MapObject->Map() != static_cast<TMapHost*>(FMap))
+    throw EInvalidOperation("Cannot select an object that is not on this map");
+  return !MapObject->Destroying();
+}
+
+// The object is pinned while handlers run: they cannot free it under us.
 void TSelection::Add(TCustomMapObject* MapObject, bool ClearFirst) {
-  if (Contains(MapObject)) return;
-  if (ClearFirst) Clear();
+  if (Contains(MapObject) || !Selectable(MapObject)) return;
+  const TCustomMapObject::TPin Pin(*MapObject);
+  if (ClearFirst) {
+    Clear();
+    // The handlers told of the clearing may have selected it or let it go.
+    if (Contains(MapObject) || MapObject->Map() != static_cast<TMapHost*>(FMap) ||
+        MapObject->Destroying())
+      return;
+  }
   TList::Add(MapObject);
   if (FMap->FastSelection() && !FMap->InUpdate())
     MapObject->DrawSelection();
@@ -25,16 +47,21 @@ void TSelection::Add(TCustomMapObject* MapObject, bool ClearFirst) {
 
 void TSelection::Delete(int Index) {
   TCustomMapObject* MapObject = Get(Index);
+  const TCustomMapObject::TPin Pin(*MapObject);
   TList::Delete(Index);
   if (FMap->OnDelSelection()) FMap->OnDelSelection()(FMap, MapObject);
   if (FMap->InUpdate()) return;
-  if (FMap->FastSelection())
-    MapObject->DrawSelection();
-  else
+  // The handler may have taken the object off this map: then it has no
+  // highlight here to take away.
+  if (FMap->FastSelection()) {
+    if (MapObject->Map() == static_cast<TMapHost*>(FMap)) MapObject->DrawSelection();
+  } else {
     FMap->DoUpdate(true);
+  }
 }
 
 void TSelection::Insert(TCustomMapObject* MapObject, int Index, bool ClearFirst) {
+  if (!Selectable(MapObject)) return;
   if (ClearFirst) Clear();
   TList::Insert(Index, MapObject);
   if (FMap->FastSelection()) MapObject->DrawSelection();
@@ -43,6 +70,7 @@ void TSelection::Insert(TCustomMapObject* MapObject, int Index, bool ClearFirst)
 void TSelection::Remove(TCustomMapObject* MapObject) {
   const int Index = IndexOf(MapObject);
   if (Index < 0) return;
+  const TCustomMapObject::TPin Pin(*MapObject);
   Delete(Index);
   FMap->DataLinks()->TraceMapEvent(mdlDelSelection, MapObject);
   if (FMap->FastSelection() && FMap->OnUpdate()) FMap->OnUpdate()(FMap);
@@ -50,24 +78,23 @@ void TSelection::Remove(TCustomMapObject* MapObject) {
 
 void TSelection::RemoveLayer(const TMapLayer* Layer) {
   const bool Bracketed = !FMap->FastSelection();
-  if (Bracketed) FMap->BeginUpdate();
-  struct TBracket {
-    TLumara* Map;
-    bool Active;
-    ~TBracket() {
-      if (Active) Map->EndUpdate(true);
-    }
-  } Bracket{FMap, Bracketed};
-  for (int Index = Count() - 1; Index >= 0; --Index) {
-    if (Index >= Count()) continue;
-    TCustomMapObject* MapObject = Get(Index);
-    if (MapObject->Layer() == Layer) Remove(MapObject);
-  }
+  const TUpdateBracket Update(Bracketed ? FMap : nullptr);
+  // Handlers may change the selection meanwhile: walk the objects selected
+  // now and unselect those that are still selected.
+  const std::vector<TCustomMapObject*> Selected(begin(), end());
+  for (auto Object = Selected.rbegin(); Object != Selected.rend(); ++Object)
+    if (Contains(*Object) && (*Object)->Layer() == Layer) Remove(*Object);
 }
 
 void TSelection::Clear() {
-  if (FMap && !FMap->Destroying())
-    while (Count() > 0) Remove(Last());
+  if (FMap && !FMap->Destroying()) {
+    const std::vector<TCustomMapObject*> Selected(begin(), end());
+    for (auto Object = Selected.rbegin(); Object != Selected.rend(); ++Object)
+      if (Contains(*Object)) Remove(*Object);
+    // What handlers selected meanwhile goes too; a repaint takes its
+    // highlights away.
+    if (!Empty()) FMap->DoUpdate(true);
+  }
   TList::Clear();
 }
 

@@ -4,7 +4,6 @@
 #include "DataFields.h"
 #include "Errors.h"
 #include "FileNames.h"
-#include "Lumara.h"
 #include "MapLayer.h"
 #include "Polylines.h"
 #include "Symbol.h"
@@ -487,53 +486,6 @@ TDataType ColumnType(std::string_view TypeText) {
   return Result;
 }
 
-// ---------------------------------------------------------------------------
-// The end step: whatever happens, progress is stopped, the files are closed
-// and the map leaves its update bracket with one repaint request. The guards
-// are declared so that they end in that order.
-
-class TUpdateBracket {
-public:
-  explicit TUpdateBracket(TLumara* Map) : FMap(Map) {
-    if (FMap) FMap->BeginUpdate();
-  }
-  ~TUpdateBracket() {
-    if (!FMap) return;
-    try {
-      FMap->EndUpdate(true);
-    } catch (...) {
-      Application->HandleException(FMap);
-    }
-  }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
-private:
-  TLumara* FMap; // not owned; may be null
-};
-
-class TLoadProgress {
-public:
-  TLoadProgress(TLumara* Map, std::uint64_t Size) : FMap(Map) {
-    if (FMap)
-      FMap->StartProgress(0, static_cast<int>(std::min<std::uint64_t>(Size / 128, INT_MAX)),
-                          "Reading");
-  }
-  ~TLoadProgress() {
-    if (!FMap) return;
-    try {
-      FMap->StopProgress();
-    } catch (...) {
-      Application->HandleException(FMap);
-    }
-  }
-  TLoadProgress(const TLoadProgress&) = delete;
-  TLoadProgress& operator=(const TLoadProgress&) = delete;
-
-private:
-  TLumara* FMap; // not owned; may be null
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -718,6 +670,9 @@ void TMifReader::ReadText(std::string_view Mif, std::optional<std::string_view> 
   Run(MifLines, MidLines ? &*MidLines : nullptr);
 }
 
+// The end step: whatever happens, progress is stopped, the files are closed
+// and the map leaves its update bracket with one repaint request. The guards
+// are declared so that they end in that order.
 void TMifReader::Run(TMifLineReader& Mif, TMifLineReader* Mid) {
   FMif = &Mif;
   FMid = Mid;
@@ -725,8 +680,10 @@ void TMifReader::Run(TMifLineReader& Mif, TMifLineReader* Mid) {
   FNested = 0;
   FNestedSeen = 0;
   FLayer.SetCharset("");
-  const TLoadProgress Progress(FMap, Mif.Size());
+  TMapProgress Progress(
+      FMap, 0, static_cast<int>(std::min<std::uint64_t>(Mif.Size() / 128, INT_MAX)), "Reading");
   Scan();
+  Progress.Finish();
 }
 
 void TMifReader::ReportProgress() {
@@ -1056,7 +1013,10 @@ void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribut
 // ---------------------------------------------------------------------------
 // The layer's side
 
+// Handlers told of the progress and of each new object cannot delete the
+// layer being read.
 void TMapLayer::LoadFromFile(const std::string& FileName, const std::string& Name) {
+  const TInUse Busy = Pin();
   SetFileName(FileName);
   if (Name.empty()) SetName(ChangeFileExt(ExtractFileName(FileName), ""));
   TMifReader(*this).ReadFile(FileName);

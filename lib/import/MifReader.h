@@ -28,8 +28,6 @@
 #include <string>
 #include <string_view>
 
-class TLumara;
-
 // A MIF colour (red * 65536 + green * 256 + blue) as a platform colour (red in
 // the lowest byte). Each component saturates at 255; division truncates
 // toward zero and the remainder keeps the sign of the dividend, each
@@ -138,7 +136,7 @@ private:
   void ReportProgress();
 
   TMapLayer& FLayer;
-  TLumara* FMap;                  // not owned: the layer's map; may be null
+  TMapHost* FMap;                 // not owned: the layer's map; may be null
   TMifLineReader* FMif = nullptr; // not owned: the input of the load in progress
   TMifLineReader* FMid = nullptr; // not owned: may be null (no MID input)
   TSyntaxParser FClauses;         // clause and POINT lines

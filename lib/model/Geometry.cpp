@@ -6,7 +6,8 @@ namespace {
 
 // Crossings of one ring with the ray from (X, Y) towards smaller X.
 int RingCrossings(const TMapPoints& Ring, Extended X, Extended Y) {
-  if (X < Ring.MinX() || X > Ring.MaxX() || Y <= Ring.MinY() || Y > Ring.MaxY()) {
+  if ((X < Ring.MinX() || X > Ring.MaxX() || Y <= Ring.MinY() || Y > Ring.MaxY()) &&
+      Ring.BoundsCoverPoints()) {
     // Left of the ring, or outside its height range, nothing is crossed; to
     // its right every edge is crossed and a closed ring is crossed evenly.
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Spatial predicates on part lists, in map coordinates. Each rejects parts by
-// their bounds before it touches their vertices.
+// Spatial predicates on part lists, in map coordinates. Where a part's bounds
+// cover its points, a part is rejected by them before its vertices are read.
 
 #include "MapPoints.h"
 

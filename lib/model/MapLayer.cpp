@@ -1,30 +1,61 @@
 #include "MapLayer.h"
 
+#include "Application.h"
 #include "Errors.h"
 #include "FileNames.h"
-#include "Lumara.h"
 #include "TraceMessage.h"
 
 #include <cmath>
 
 // Layers made by the layer list always have a map; one without a map (made
-// in code and not yet listed) skips every map-related step.
+// in code and not yet listed, or handed back by the list) skips every
+// map-related step.
+
+namespace {
+
+[[noreturn]] void RaisePinned(const std::string& What) {
+  throw EInvalidOperation("Cannot delete " + What + " while an operation is under way on it");
+}
+
+std::string LayerText(const TMapLayer& Layer) { return "layer \"" + Layer.Name() + "\""; }
+
+} // namespace
 
 TMapLayer::TMapLayer() = default;
 
+// The layer has left its list; its objects go the way objects go. Nothing
+// a handler raises here leaves the destructor.
 TMapLayer::~TMapLayer() {
-  if (TLumara* Map = LiveMap(); Map && Map->OnBeforeDelLayer()) {
-    bool Ignored = true;
-    Map->OnBeforeDelLayer()(Map, this, false, Ignored);
+  FDestroying = true;
+  const TInUse Busy(FUseCount);
+  if (TMapHost* Map = LiveMap(FMap)) {
+    try {
+      bool Ignored = true;
+      Map->BeforeDelLayer(this, false, Ignored);
+    } catch (...) {
+      Application->HandleException(this);
+    }
   }
-  DeleteObjects();
+  while (!FObjects.empty()) {
+    try {
+      DeleteObjects();
+    } catch (...) {
+      Application->HandleException(this);
+      // A pinned object cannot outlive its layer: it goes without handlers.
+      for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Object->FUseCount = 0;
+    }
+  }
 }
 
-TLumara* TMapLayer::LiveMap() const { return FMap && !FMap->Destroying() ? FMap : nullptr; }
+void TMapLayer::Notify(TMapDataLinkEvent Event) {
+  if (TMapHost* Map = LiveMap(FMap)) Map->Notify(Event, this);
+}
 
-void TMapLayer::Notify(std::uint8_t Event) {
-  if (TLumara* Map = LiveMap())
-    Map->DataLinks()->TraceMapEvent(static_cast<TMapDataLinkEvent>(Event), this);
+void TMapLayer::SetMap(TMapHost* Value) {
+  if (Value == FMap) return;
+  if (TMapHost* Previous = LiveMap(FMap)) Previous->ForgetLayer(this);
+  FMap = Value;
+  for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Object->FMap = Value;
 }
 
 TCustomMapObject* TMapLayer::NewObject(TMapObjectClass Class) {
@@ -36,41 +67,68 @@ TCustomMapObject* TMapLayer::NewObject(TMapObjectClass Class) {
 }
 
 TCustomMapObject* TMapLayer::AddObject(std::unique_ptr<TCustomMapObject> MapObject) {
+  if (!MapObject) throw EInvalidOperation("Cannot add an empty object to " + LayerText(*this));
+  if (FDestroying)
+    throw EInvalidOperation("Cannot add an object to " + LayerText(*this) + " while it is deleted");
+  const TInUse Busy(FUseCount);
   TCustomMapObject* Object = FObjects.emplace_back(std::move(MapObject)).get();
   Object->FListed = true;
   Object->SetMap(FMap);
   Object->SetLayer(this);
   Object->Fields().Assign(FFields);
-  Notify(mdlAddObject);
-  if (TLumara* Map = LiveMap(); Map && !Map->InUpdate()) Object->Paint();
+  {
+    const TCustomMapObject::TPin Pinned(*Object);
+    Notify(mdlAddObject);
+  }
+  if (TMapHost* Map = LiveMap(FMap); Map && !Map->InUpdate()) Object->Paint();
+  return Object;
+}
+
+int TMapLayer::IndexOfObject(const TCustomMapObject* MapObject) const {
+  // Objects mostly leave from the end: look there first.
+  if (!FObjects.empty() && FObjects.back().get() == MapObject) return GetObjectCount() - 1;
+  for (std::size_t Index = 0; Index < FObjects.size(); ++Index)
+    if (FObjects[Index].get() == MapObject) return static_cast<int>(Index);
+  return -1;
+}
+
+std::unique_ptr<TCustomMapObject> TMapLayer::TakeOut(int Index) {
+  std::unique_ptr<TCustomMapObject> Object = std::move(FObjects[static_cast<std::size_t>(Index)]);
+  FObjects.erase(FObjects.begin() + Index);
+  Object->FListed = false;
   return Object;
 }
 
 int TMapLayer::RemoveObject(TCustomMapObject* MapObject) {
-  for (std::size_t Index = 0; Index < FObjects.size(); ++Index) {
-    if (FObjects[Index].get() != MapObject) continue;
-    FObjects[Index].release(); // the caller takes the object over
-    MapObject->FListed = false;
-    FObjects.erase(FObjects.begin() + static_cast<std::ptrdiff_t>(Index));
-    return static_cast<int>(Index);
-  }
-  return -1;
+  const int Index = IndexOfObject(MapObject);
+  if (Index < 0) return -1;
+  if (MapObject->FUseCount > 0) RaisePinned("an object of " + LayerText(*this));
+  TakeOut(Index).release(); // the caller takes the object over
+  MapObject->SetMap(nullptr);
+  MapObject->SetLayer(nullptr);
+  return Index;
 }
 
 void TMapLayer::DeleteObject(int Index) {
   if (Index != -1) {
     if (Index < 0 || Index >= GetObjectCount()) RaiseListIndexError(Index);
-    // Out of the list first, so the object's destructor finds nothing to remove.
-    std::unique_ptr<TCustomMapObject> Object = std::move(FObjects[static_cast<std::size_t>(Index)]);
-    FObjects.erase(FObjects.begin() + Index);
-    Object->FListed = false;
+    if (FObjects[static_cast<std::size_t>(Index)]->FUseCount > 0)
+      RaisePinned("an object of " + LayerText(*this));
+    const TInUse Busy(FUseCount);
+    // Out of the list first, so the object's destruction finds nothing to remove.
+    std::unique_ptr<TCustomMapObject> Object = TakeOut(Index);
     Object->BeforeDestruction();
   }
-  if (TLumara* Map = LiveMap()) Map->DoUpdate(true);
+  if (TMapHost* Map = LiveMap(FMap)) Map->DoUpdate(true);
 }
 
 void TMapLayer::DeleteObjects() {
-  for (int Index = GetObjectCount() - 1; Index >= 0; --Index) DeleteObject(Index);
+  const TInUse Busy(FUseCount);
+  std::vector<TCustomMapObject*> Doomed;
+  Doomed.reserve(FObjects.size());
+  for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Doomed.push_back(Object.get());
+  for (auto Object = Doomed.rbegin(); Object != Doomed.rend(); ++Object)
+    if (const int Index = IndexOfObject(*Object); Index >= 0) DeleteObject(Index);
 }
 
 TCustomMapObject* TMapLayer::GetObjects(int Index) const {
@@ -84,31 +142,39 @@ void TMapLayer::SetObjects(int Index, const TCustomMapObject& Value) {
 }
 
 void TMapLayer::RemoveFromSelection() {
-  if (TLumara* Map = LiveMap()) Map->Selection()->RemoveLayer(this);
+  if (TMapHost* Map = LiveMap(FMap)) Map->UnselectLayer(this);
 }
 
 void TMapLayer::SetVisible(bool Value) {
+  const TInUse Busy(FUseCount);
   FVisible = Value;
   if (!Value) {
     FEditable = false;
     RemoveFromSelection();
   }
-  if (TLumara* Map = LiveMap()) Map->DoUpdate(true);
+  if (TMapHost* Map = LiveMap(FMap)) Map->DoUpdate(true);
   Notify(mdlLayerVisibleChanged);
 }
 
 void TMapLayer::SetEditable(bool Value) {
+  const TInUse Busy(FUseCount);
   FEditable = Value && FVisible;
   if (FEditable) {
     FSelectable = true;
-    if (TLumara* Map = LiveMap())
-      for (TMapLayer& Other : *Map->Layers())
-        if (&Other != this && Other.Editable()) Other.SetEditable(false);
+    if (TMapHost* Map = LiveMap(FMap)) {
+      // Each other layer tells the observers, who may add, move or delete
+      // layers: walk the layers listed now and skip those that left.
+      TMapLayers& Layers = *Map->Layers();
+      for (TMapLayer* Other : Layers.Listed())
+        if (Other != this && Layers.IndexOf(Other) >= 0 && Other->Editable())
+          Other->SetEditable(false);
+    }
   }
   Notify(mdlLayerEditableChanged);
 }
 
 void TMapLayer::SetSelectable(bool Value) {
+  const TInUse Busy(FUseCount);
   FSelectable = FEditable || (Value && FVisible);
   if (!FSelectable) RemoveFromSelection();
   Notify(mdlLayerSelectableChanged);
@@ -127,20 +193,20 @@ bool TMapLayer::ValidZoom() const {
 }
 
 void TMapLayer::Paint() {
-  TLumara* Map = LiveMap();
+  TMapHost* Map = LiveMap(FMap);
   if (!Map || !FVisible || !ValidZoom()) return;
   for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Object->Paint();
 }
 
 void TMapLayer::PaintSelection() {
-  TLumara* Map = LiveMap();
-  if (!Map || !FVisible || !ValidZoom() || !Map->FastSelection()) return;
+  TMapHost* Map = LiveMap(FMap);
+  if (!Map || !FVisible || !ValidZoom() || !Map->PaintContext().FastSelection) return;
   for (const std::unique_ptr<TCustomMapObject>& Object : FObjects)
     if (Object->GetSelected()) Object->DrawSelection();
 }
 
 void TMapLayer::Zoom() {
-  TLumara* Map = LiveMap();
+  TMapHost* Map = LiveMap(FMap);
   if (!Map || FObjects.empty()) return;
   std::vector<TCustomMapObject*> Objects;
   Objects.reserve(FObjects.size());
@@ -150,18 +216,23 @@ void TMapLayer::Zoom() {
 
 bool TMapLayer::SaveToFile(const std::string&) { return true; }
 
-TMapLayers::~TMapLayers() { Clear(); }
-
-TLumara* TMapLayers::LiveMap() const { return FMap && !FMap->Destroying() ? FMap : nullptr; }
+TMapLayers::~TMapLayers() {
+  // Only a map being destroyed frees its list, and it tells nobody: no
+  // handler runs that could pin a layer or add one.
+  while (!FLayers.empty()) Destroy(Count() - 1);
+}
 
 void TMapLayers::CheckIndex(int Index) const {
   if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
 }
 
+// The new layer cannot be deleted by the handlers that are told of it, so
+// the caller always gets it back alive.
 TMapLayer* TMapLayers::Announce(TMapLayer* Layer) {
-  if (TLumara* Map = LiveMap()) {
-    if (Map->OnAddLayer()) Map->OnAddLayer()(Map, Layer);
-    Map->DataLinks()->TraceMapEvent(mdlAfterAddLayer, Layer);
+  if (TMapHost* Map = LiveMap(FMap)) {
+    const TInUse Busy = Layer->Pin();
+    Map->LayerAdded(Layer);
+    Map->Notify(mdlAfterAddLayer, Layer);
   }
   return Layer;
 }
@@ -193,49 +264,60 @@ TMapLayer* TMapLayers::Insert(const std::string& FileName, int Index) {
   return Announce(Inserted);
 }
 
+void TMapLayers::Destroy(int Index) noexcept {
+  // Out of the list before it is freed, so that nobody called during its
+  // destruction meets it there half destroyed.
+  std::unique_ptr<TMapLayer> Doomed = std::move(FLayers[static_cast<std::size_t>(Index)]);
+  FLayers.erase(FLayers.begin() + Index);
+  Doomed.reset();
+}
+
 void TMapLayers::Delete(int Index) {
   CheckIndex(Index);
   TMapLayer* Layer = GetLayer(Index);
-  TLumara* Map = LiveMap();
-  bool AllowDelete = true;
-  if (Map && Map->OnBeforeDelLayer()) Map->OnBeforeDelLayer()(Map, Layer, true, AllowDelete);
-  if (!AllowDelete) return;
-  if (Map) Map->DataLinks()->TraceMapEvent(mdlDelLayer, Layer);
-  // A handler may have moved the layer: find it again before freeing it.
+  if (Layer->Pinned()) RaisePinned(LayerText(*Layer));
+  TMapHost* Map = LiveMap(FMap);
+  if (Map) {
+    // The handlers cannot delete the layer under us; they may move it.
+    const TInUse Busy = Layer->Pin();
+    bool AllowDelete = true;
+    Map->BeforeDelLayer(Layer, true, AllowDelete);
+    if (!AllowDelete) return;
+    Map->Notify(mdlDelLayer, Layer);
+  }
   const int Position = IndexOf(Layer);
-  if (Position < 0) return;
-  // Out of the list before it is freed, so that nobody called during its
-  // destruction meets it there half destroyed.
-  std::unique_ptr<TMapLayer> Doomed = std::move(FLayers[static_cast<std::size_t>(Position)]);
-  FLayers.erase(FLayers.begin() + Position);
-  Doomed.reset();
+  if (Position < 0) return; // a handler handed it away (SetLayer)
+  Destroy(Position);
   if (Map) {
     Map->DoUpdate(true);
-    if (Map->OnAfterDelLayer()) Map->OnAfterDelLayer()(Map);
-    Map->DataLinks()->TraceMapEvent(mdlAfterDelLayer, this);
+    Map->AfterDelLayer();
+    Map->Notify(mdlAfterDelLayer, this);
   }
 }
 
 void TMapLayers::Clear() {
-  while (!FLayers.empty()) {
-    TLumara* Map = LiveMap();
-    TMapLayer* Layer = FLayers.back().get();
-    if (Map) Map->DataLinks()->TraceMapEvent(mdlDelLayer, Layer);
-    std::unique_ptr<TMapLayer> Doomed = std::move(FLayers.back());
-    FLayers.pop_back();
-    Doomed.reset();
-    if (Map) Map->DataLinks()->TraceMapEvent(mdlAfterDelLayer, this);
+  for (const std::unique_ptr<TMapLayer>& Layer : FLayers)
+    if (Layer->Pinned()) RaisePinned(LayerText(*Layer));
+  const std::vector<TMapLayer*> Doomed = Listed();
+  for (auto Layer = Doomed.rbegin(); Layer != Doomed.rend(); ++Layer) {
+    // A handler may have deleted, moved or pinned a layer meanwhile.
+    if (IndexOf(*Layer) < 0 || (*Layer)->Pinned()) continue;
+    if (TMapHost* Map = LiveMap(FMap)) Map->Notify(mdlDelLayer, *Layer);
+    const int Position = IndexOf(*Layer);
+    if (Position < 0 || (*Layer)->Pinned()) continue;
+    Destroy(Position);
+    if (TMapHost* Map = LiveMap(FMap)) Map->Notify(mdlAfterDelLayer, this);
   }
-  if (TLumara* Map = LiveMap()) Map->DoUpdate(true);
+  if (TMapHost* Map = LiveMap(FMap)) Map->DoUpdate(true);
 }
 
 void TMapLayers::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   std::swap(FLayers[static_cast<std::size_t>(Index1)], FLayers[static_cast<std::size_t>(Index2)]);
-  if (TLumara* Map = LiveMap()) {
+  if (TMapHost* Map = LiveMap(FMap)) {
     Map->DoUpdate(true);
-    Map->DataLinks()->TraceMapEvent(mdlExchangeLayer, this);
+    Map->Notify(mdlExchangeLayer, this);
   }
 }
 
@@ -247,9 +329,9 @@ void TMapLayers::Move(int CurIndex, int NewIndex) {
     FLayers.erase(FLayers.begin() + CurIndex);
     FLayers.insert(FLayers.begin() + NewIndex, std::move(Moving));
   }
-  if (TLumara* Map = LiveMap()) {
+  if (TMapHost* Map = LiveMap(FMap)) {
     Map->DoUpdate(true);
-    Map->DataLinks()->TraceMapEvent(mdlMoveLayer, GetLayer(NewIndex));
+    Map->Notify(mdlMoveLayer, GetLayer(NewIndex));
   }
 }
 
@@ -260,7 +342,13 @@ TMapLayer* TMapLayers::GetLayer(int Index) const {
 
 std::unique_ptr<TMapLayer> TMapLayers::SetLayer(int Index, std::unique_ptr<TMapLayer> Value) {
   CheckIndex(Index);
+  if (!Value) throw EInvalidOperation("Cannot put an empty layer into the layer list");
+  TMapLayer& Previous = *FLayers[static_cast<std::size_t>(Index)];
+  if (Previous.Pinned()) RaisePinned(LayerText(Previous));
+  Value->SetMap(FMap);
   std::swap(FLayers[static_cast<std::size_t>(Index)], Value);
+  Value->SetMap(nullptr);
+  if (TMapHost* Map = LiveMap(FMap)) Map->DoUpdate(true);
   return Value;
 }
 
@@ -268,4 +356,11 @@ int TMapLayers::IndexOf(const TMapLayer* Layer) const {
   for (std::size_t Index = 0; Index < FLayers.size(); ++Index)
     if (FLayers[Index].get() == Layer) return static_cast<int>(Index);
   return -1;
+}
+
+std::vector<TMapLayer*> TMapLayers::Listed() const {
+  std::vector<TMapLayer*> Layers;
+  Layers.reserve(FLayers.size());
+  for (const std::unique_ptr<TMapLayer>& Layer : FLayers) Layers.push_back(Layer.get());
+  return Layers;
 }

@@ -6,6 +6,7 @@
 #include "Collections.h"
 #include "DataFields.h"
 #include "Graphics.h"
+#include "MapHost.h"
 #include "MapObject.h"
 #include "Object.h"
 #include "Types.h"
@@ -16,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TLumara;
 
 // What kind of style clause a line of a vector file holds.
 enum TObjectAttribute : std::uint8_t { oaNone, oaPen, oaBrush, oaCenter, oaFont, oaSymbol };
@@ -32,13 +31,18 @@ public:
   TCustomMapObject* NewObject(TMapObjectClass Class);
   // Takes the object over: gives it the map, the layer and a copy of the
   // field definitions, tells the observers, and paints it unless the map is
-  // inside an update bracket.
+  // inside an update bracket. Observers cannot delete the object while they
+  // are told of it.
   TCustomMapObject* AddObject(std::unique_ptr<TCustomMapObject> MapObject);
   // Takes the object out of the list without freeing it (its caller takes it
-  // over) and answers its former index, or -1.
+  // over: it has no map and no layer any more) and answers its former index,
+  // or -1.
   int RemoveObject(TCustomMapObject* MapObject);
-  // Frees the object at Index (-1 frees nothing); asks for a repaint either way.
+  // Frees the object at Index (-1 frees nothing); asks for a repaint either
+  // way. A pinned object is not freed: that raises EInvalidOperation.
   void DeleteObject(int Index);
+  // Frees the objects the layer holds when it is called, the last first, each
+  // once, whatever handlers add or delete meanwhile.
   void DeleteObjects();
   [[nodiscard]] TCustomMapObject* GetObjects(int Index) const;
   // Map objects define no copy: after the index check this raises the assignment error.
@@ -68,8 +72,10 @@ public:
   [[nodiscard]] TDataFields& Fields() { return FFields; }
   [[nodiscard]] const TDataFields& Fields() const { return FFields; }
   void SetFields(const TDataFields& Value) { FFields.Assign(Value); }
-  [[nodiscard]] TLumara* Map() const { return FMap; }
-  void SetMap(TLumara* Value) { FMap = Value; }
+  // The map showing the layer. Setting another map (or none) first makes the
+  // previous one forget the layer's objects; the objects follow the layer.
+  [[nodiscard]] TMapHost* Map() const { return FMap; }
+  void SetMap(TMapHost* Value);
   [[nodiscard]] int Tag() const { return FTag; }
   void SetTag(int Value) { FTag = Value; }
   [[nodiscard]] bool Modified() const { return FModified; }
@@ -113,21 +119,29 @@ public:
   // The style clause a line of a vector file holds, by its first word.
   [[nodiscard]] static TObjectAttribute IsObjAttrString(std::string_view Line);
 
+  // Keeps the layer from being deleted while an operation that calls out to
+  // handlers works on it: deleting it meanwhile raises EInvalidOperation.
+  [[nodiscard]] TInUse Pin() { return TInUse(FUseCount); }
+  [[nodiscard]] bool Pinned() const { return FUseCount > 0; }
+
   [[nodiscard]] auto begin() const { return FObjects.begin(); }
   [[nodiscard]] auto end() const { return FObjects.end(); }
 
 private:
-  // The map, unless it is gone or going: a map being destroyed is told nothing.
-  [[nodiscard]] TLumara* LiveMap() const;
-  void Notify(std::uint8_t Event);
+  friend class TCustomMapObject;
+  friend class TCustomMapObject::TPin;
+  void Notify(TMapDataLinkEvent Event);
   void RemoveFromSelection();
+  [[nodiscard]] int IndexOfObject(const TCustomMapObject* MapObject) const;
+  // Takes the object at Index out of the list; the caller owns it then.
+  std::unique_ptr<TCustomMapObject> TakeOut(int Index);
 
   std::vector<std::unique_ptr<TCustomMapObject>> FObjects;
   std::string FFileName;
   TBrush FDefaultBrush;
   TFont FDefaultFont;
   TPen FDefaultPen;
-  TLumara* FMap = nullptr; // not owned: the map the layer belongs to; may be null
+  TMapHost* FMap = nullptr; // not owned: the map the layer belongs to; may be null
   bool FEditable = false;
   bool FVisible = true;
   bool FSelectable = true;
@@ -139,6 +153,8 @@ private:
   Extended FMinZoom = 0;
   bool FModified = false;
   std::string FCharset;
+  std::uint16_t FUseCount = 0; // operations under way that must not see it freed
+  bool FDestroying = false;    // takes no new objects
 };
 
 // The map's layers, owned, in painting order: index 0 first, so later layers
@@ -148,8 +164,8 @@ public:
   TMapLayers() = default;
   ~TMapLayers() override;
 
-  [[nodiscard]] TLumara* Map() const { return FMap; }
-  void SetMap(TLumara* Value) { FMap = Value; }
+  [[nodiscard]] TMapHost* Map() const { return FMap; }
+  void SetMap(TMapHost* Value) { FMap = Value; }
   [[nodiscard]] int Count() const { return static_cast<int>(FLayers.size()); }
 
   // Creates a named layer at the end, loads FileName into it when the file
@@ -157,21 +173,28 @@ public:
   TMapLayer* Add(const std::string& FileName, const std::string& Name);
   // Like Add at Index; the layer is named after its file.
   TMapLayer* Insert(const std::string& FileName, int Index);
-  // Frees the layer at Index unless OnBeforeDelLayer forbids it.
+  // Frees the layer at Index unless OnBeforeDelLayer forbids it. A pinned
+  // layer is not freed: that raises EInvalidOperation.
   void Delete(int Index);
-  // Frees every layer, the last first, telling the observers of each.
+  // Frees the layers the list holds when it is called, the last first, each
+  // once, telling the observers of each; layers that handlers add meanwhile
+  // stay. Raises EInvalidOperation, freeing nothing, when a layer is pinned.
   void Clear();
   void Exchange(int Index1, int Index2);
   void Move(int CurIndex, int NewIndex);
 
   [[nodiscard]] TMapLayer* GetLayer(int Index) const;
   [[nodiscard]] TMapLayer* operator[](int Index) const { return GetLayer(Index); }
-  // Puts Value at Index without freeing or telling anyone; the layer that was
-  // there is handed back to the caller.
+  // Puts Value at Index, giving it the list's map, without freeing or telling
+  // anyone; the layer that was there is handed back to the caller without a
+  // map (the map forgets its objects).
   std::unique_ptr<TMapLayer> SetLayer(int Index, std::unique_ptr<TMapLayer> Value);
   [[nodiscard]] TMapLayer* First() const { return GetLayer(0); }
   [[nodiscard]] TMapLayer* Last() const { return GetLayer(Count() - 1); }
   [[nodiscard]] int IndexOf(const TMapLayer* Layer) const;
+  // The layers listed now, for walks that call out to handlers (which may
+  // change the list): check each with IndexOf before using it.
+  [[nodiscard]] std::vector<TMapLayer*> Listed() const;
 
   [[nodiscard]] auto begin() const { return TOwnedIterator(FLayers.begin()); }
   [[nodiscard]] auto end() const { return TOwnedIterator(FLayers.end()); }
@@ -179,8 +202,10 @@ public:
 private:
   void CheckIndex(int Index) const;
   TMapLayer* Announce(TMapLayer* Layer);
-  [[nodiscard]] TLumara* LiveMap() const;
+  // Takes the layer out of the list and frees it; handlers' errors during
+  // its destruction go to the application.
+  void Destroy(int Index) noexcept;
 
   std::vector<std::unique_ptr<TMapLayer>> FLayers;
-  TLumara* FMap = nullptr; // not owned: the map owning the list; may be null
+  TMapHost* FMap = nullptr; // not owned: the map owning the list; may be null
 };

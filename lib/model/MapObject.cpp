@@ -3,7 +3,32 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "Geometry.h"
-#include "Lumara.h"
+#include "MapLayer.h"
+
+namespace {
+
+// Runs one step of leaving the map; what a handler raises in it goes to the
+// application, and the next step runs regardless.
+template <class TStep>
+void Guarded(TObject* Sender, TStep&& Step) noexcept {
+  try {
+    Step();
+  } catch (...) {
+    Application->HandleException(Sender);
+  }
+}
+
+} // namespace
+
+TCustomMapObject::TPin::TPin(TCustomMapObject& Object) : FObject(Object), FLayer(Object.FLayer) {
+  ++FObject.FUseCount;
+  if (FLayer) ++FLayer->FUseCount;
+}
+
+TCustomMapObject::TPin::~TPin() {
+  --FObject.FUseCount;
+  if (FLayer) --FLayer->FUseCount;
+}
 
 TCustomMapObject::~TCustomMapObject() { BeforeDestruction(); }
 
@@ -13,19 +38,22 @@ TCustomMapObject::~TCustomMapObject() { BeforeDestruction(); }
 void TCustomMapObject::BeforeDestruction() noexcept {
   if (FDestroying) return;
   FDestroying = true;
-  try {
-    if (FMap && !FMap->Destroying()) {
-      FMap->Selection()->Remove(this);
-      FMap->Displayed()->RemoveAll(this);
-    }
-    if (FLayer && FListed) FLayer->RemoveObject(this);
-    if (!FMap || FMap->Destroying()) return;
-    if (FMap->OnDeleteObject()) FMap->OnDeleteObject()(this);
-    FMap->DataLinks()->TraceMapEvent(mdlRemoveObject, this);
-    FMap->DoUpdate(true);
-  } catch (...) {
-    Application->HandleException(this);
+  TMapHost* Map = LiveMap(FMap);
+  if (Map) {
+    Guarded(this, [&] { Map->Unselect(this); });
+    Map->Forget(this); // the displayed list, and the selection whatever a handler did
   }
+  if (FLayer && FListed) Guarded(this, [&] { FLayer->RemoveObject(this); });
+  if (!Map) return;
+  Guarded(this, [&] { Map->ObjectDeleted(this); });
+  Guarded(this, [&] { Map->Notify(mdlRemoveObject, this); });
+  Guarded(this, [&] { Map->DoUpdate(true); });
+}
+
+void TCustomMapObject::SetMap(TMapHost* Value) {
+  if (Value == FMap) return;
+  if (TMapHost* Previous = LiveMap(FMap)) Previous->Forget(this);
+  FMap = Value;
 }
 
 void TCustomMapObject::SetParts(const TParts& Value) {
@@ -72,25 +100,28 @@ bool TCustomMapObject::ContainsRect(Extended X0, Extended Y0, Extended X1, Exten
 
 void TCustomMapObject::Paint() {
   if (!FMap) return;
-  const TMapBounds View = FMap->GetViewBounds();
+  const TPaintContext& Context = PaintContext();
+  const TMapBounds View = Context.View->ViewBounds();
   if (!IntersectsRect(View.MinX, View.MinY, View.MaxX, View.MaxY) &&
       !ContainsRect(View.MinX, View.MinY, View.MaxX, View.MaxY))
     return;
-  TCanvas& Canvas = *FMap->GetCanvas();
+  TCanvas& Canvas = *Context.Canvas;
   Canvas.SetPen(FPen);
   Canvas.SetBrush(FBrush);
-  if (!FMap->FastSelection() && GetSelected()) Canvas.Brush().SetBitmap(FMap->SelectionPattern());
+  if (!Context.FastSelection && GetSelected()) Canvas.Brush().SetBitmap(Context.SelectionPattern);
   Canvas.SetFont(FFont);
   Draw();
 }
 
 void TCustomMapObject::Draw() {
-  if (FMap) FMap->Displayed()->Add(this);
+  if (FMap) FMap->AddDisplayed(this);
 }
 
 void TCustomMapObject::DrawSelection() {
-  if (!FMap || !FMap->ShowSelection()) return;
-  TCanvas& Canvas = *FMap->GetCanvas();
+  if (!FMap) return;
+  const TPaintContext& Context = PaintContext();
+  if (!Context.ShowSelection) return;
+  TCanvas& Canvas = *Context.Canvas;
   Canvas.SetPen(FPen);
   Canvas.SetBrush(FBrush);
   Canvas.SetFont(FFont);
@@ -105,10 +136,10 @@ TPoint TCustomMapObject::GetPixels(int PartIndex, int PointIndex) const {
   return FMap->View().MapToScreen(Point.X(), Point.Y(), true);
 }
 
-bool TCustomMapObject::GetSelected() const { return FMap && FMap->Selection()->Contains(this); }
+bool TCustomMapObject::GetSelected() const { return FMap && FMap->IsSelected(this); }
 
 void TCustomMapObject::SetSelected(bool) { DrawSelection(); }
 
 void TCustomMapObject::Select() {
-  if (FMap && !GetSelected()) FMap->Selection()->Add(this, true);
+  if (FMap && !GetSelected()) FMap->SelectOnly(this);
 }

@@ -6,12 +6,12 @@
 
 #include "DataFields.h"
 #include "Graphics.h"
+#include "MapHost.h"
 #include "MapPoints.h"
 #include "Object.h"
 
 #include <memory>
 
-class TLumara;
 class TMapLayer;
 
 class TCustomMapObject : public TObject {
@@ -21,12 +21,36 @@ public:
   // What destruction does first: an object of a map leaves the selection
   // (removing its highlight), the displayed list and its layer, raises
   // OnDeleteObject and tells the observers; one without a map just goes.
-  // Owners call it before they free the object, while its own class is still
-  // whole; the destructor calls it when nobody did.
+  // Each step runs whatever the handlers of the one before raised (their
+  // errors go to the application), and at the end the map holds no
+  // reference to the object. Owners call it before they free the object,
+  // while its own class is still whole; the destructor calls it when nobody
+  // did.
   void BeforeDestruction() noexcept;
+  // True from the start of BeforeDestruction on: the map no longer selects
+  // or lists the object.
+  [[nodiscard]] bool Destroying() const { return FDestroying; }
 
-  [[nodiscard]] TLumara* Map() const { return FMap; }
-  void SetMap(TLumara* Value) { FMap = Value; }
+  // Keeps the object and its layer from being deleted (or the object from
+  // being taken out of its layer) while an operation that calls out to
+  // handlers works on it: trying that meanwhile raises EInvalidOperation.
+  class TPin {
+  public:
+    explicit TPin(TCustomMapObject& Object);
+    ~TPin();
+    TPin(const TPin&) = delete;
+    TPin& operator=(const TPin&) = delete;
+
+  private:
+    TCustomMapObject& FObject;
+    TMapLayer* FLayer; // not owned; may be null
+  };
+  [[nodiscard]] bool Pinned() const { return FUseCount > 0; }
+
+  // The map showing the object. Setting another map (or none) first makes
+  // the previous one forget the object.
+  [[nodiscard]] TMapHost* Map() const { return FMap; }
+  void SetMap(TMapHost* Value);
   [[nodiscard]] TMapLayer* Layer() const { return FLayer; }
   void SetLayer(TMapLayer* Value) { FLayer = Value; }
 
@@ -57,7 +81,8 @@ public:
   // view: sets up the pen, brush (the selection pattern for a selected object
   // in full-repaint mode) and font, then calls Draw.
   void Paint();
-  // Registers the object as displayed; every concrete Draw calls it first.
+  // Registers the object as displayed; every concrete Draw calls it first and
+  // then draws through PaintContext().
   virtual void Draw();
   // Prepares the canvas for the exclusive-or highlight (aqua); concrete
   // classes then draw their shape again, so a second highlight removes it.
@@ -89,8 +114,12 @@ public:
   // All four corners of the rectangle lie in this object.
   [[nodiscard]] virtual bool ContainsRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const;
 
+protected:
+  // Where and how to draw now; only while the object has a map.
+  [[nodiscard]] const TPaintContext& PaintContext() const { return FMap->PaintContext(); }
+
 private:
-  TLumara* FMap = nullptr;     // not owned: the map showing the object; may be null
+  TMapHost* FMap = nullptr;    // not owned: the map showing the object; may be null
   TMapLayer* FLayer = nullptr; // not owned: the layer listing the object; may be null
   TBrush FBrush;
   TFont FFont;
@@ -99,7 +128,8 @@ private:
   TDataFields FFields;
   int FTag = 0;
   bool FDestroying = false;
-  bool FListed = false; // in its layer's object list; the layer keeps it up to date
+  bool FListed = false;        // in its layer's object list; the layer keeps it up to date
+  std::uint16_t FUseCount = 0; // operations under way that must not see it freed
   friend class TMapLayer;
 };
 

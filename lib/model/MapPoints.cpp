@@ -4,31 +4,100 @@
 
 #include <algorithm>
 
-TMapPoint& TMapPoints::Add(Extended X, Extended Y, Extended Z) {
-  TMapPoint& Point = FPoints.emplace_back(X, Y, Z);
+void TMapPointRef::SetX(Extended Value) {
+  FList->CheckIndex(FIndex);
+  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  Target.SetX(Value);
+  FList->Moved(Target);
+}
+
+void TMapPointRef::SetY(Extended Value) {
+  FList->CheckIndex(FIndex);
+  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  Target.SetY(Value);
+  FList->Moved(Target);
+}
+
+void TMapPointRef::SetZ(Extended Value) {
+  FList->CheckIndex(FIndex);
+  FList->FPoints[static_cast<std::size_t>(FIndex)].SetZ(Value); // Z is in no bounds
+}
+
+TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
+  FPoints.emplace_back(X, Y, Z);
   Widen(X, Y);
+  // Wider bounds may now cover a point that had left them.
+  if (FCoverage == cvUncovered) FCoverage = cvUnknown;
   if (FOnAddPoint) FOnAddPoint(X, Y, Z);
-  return Point;
+  return {*this, Count() - 1};
 }
 
 void TMapPoints::Delete(int Index) {
-  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  CheckIndex(Index);
   FPoints.erase(FPoints.begin() + Index);
+  if (FCoverage == cvUncovered) FCoverage = cvUnknown;
 }
 
-TMapPoint& TMapPoints::GetPoint(int Index) {
+void TMapPoints::Clear() {
+  FPoints.clear();
+  FCoverage = cvCovered;
+}
+
+void TMapPoints::CheckIndex(int Index) const {
   if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
-  return FPoints[static_cast<std::size_t>(Index)];
+}
+
+TMapPointRef TMapPoints::GetPoint(int Index) {
+  CheckIndex(Index);
+  return {*this, Index};
 }
 
 const TMapPoint& TMapPoints::GetPoint(int Index) const {
-  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
+  CheckIndex(Index);
   return FPoints[static_cast<std::size_t>(Index)];
 }
 
 void TMapPoints::SetPoint(int Index, const TMapPoint& Value) {
-  const TMapPoint& Dest = GetPoint(Index);
+  const TMapPoint& Dest = std::as_const(*this).GetPoint(Index);
   RaiseAssignError(typeid(Value), typeid(Dest));
+}
+
+void TMapPoints::SetMinX(Extended Value) {
+  TGrowingBounds::SetMinX(Value);
+  BoundsChanged();
+}
+
+void TMapPoints::SetMinY(Extended Value) {
+  TGrowingBounds::SetMinY(Value);
+  BoundsChanged();
+}
+
+void TMapPoints::SetMaxX(Extended Value) {
+  TGrowingBounds::SetMaxX(Value);
+  BoundsChanged();
+}
+
+void TMapPoints::SetMaxY(Extended Value) {
+  TGrowingBounds::SetMaxY(Value);
+  BoundsChanged();
+}
+
+void TMapPoints::Moved(const TMapPoint& Point) {
+  if (!Bounds().Covers(Point.X(), Point.Y()))
+    FCoverage = cvUncovered;
+  else if (FCoverage == cvUncovered)
+    FCoverage = cvUnknown; // it may have been the point that was outside
+}
+
+bool TMapPoints::BoundsCoverPoints() const {
+  if (FCoverage == cvUnknown) {
+    const TMapBounds& Box = Bounds();
+    const bool Covered = std::all_of(FPoints.begin(), FPoints.end(), [&](const TMapPoint& Point) {
+      return Box.Covers(Point.X(), Point.Y());
+    });
+    FCoverage = Covered ? cvCovered : cvUncovered;
+  }
+  return FCoverage == cvCovered;
 }
 
 void TMapPoints::AssignTo(TMapPoints& Dest) const {

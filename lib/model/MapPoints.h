@@ -9,50 +9,40 @@
 // or moving a point with SetX/SetY leaves them as they are; only the explicit
 // bound setters change them otherwise.
 
+// Bounds are a promise that speed shortcuts rely on (a list wholly inside
+// the view needs no clipping; a ring whose bounds miss a point cannot hold
+// it). A point moved outside them breaks that promise without changing them,
+// so every point list also knows whether its bounds still cover its points,
+// and the shortcuts ask it. Points inside a list are changed only through
+// the list (TMapPointRef), so no change goes unseen.
+
+#include "MapBounds.h"
 #include "Types.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
-
-inline constexpr Extended InvertedMin = 2147483647;
-inline constexpr Extended InvertedMax = -2147483647;
-
-struct TMapBounds {
-  Extended MinX = InvertedMin;
-  Extended MinY = InvertedMin;
-  Extended MaxX = InvertedMax;
-  Extended MaxY = InvertedMax;
-  friend bool operator==(const TMapBounds&, const TMapBounds&) = default;
-};
 
 // The bounds both list levels keep: inverted at first, widened by every
 // added point, lowered only by the explicit setters.
 class TGrowingBounds {
 public:
-  [[nodiscard]] Extended MinX() const { return FMinX; }
-  [[nodiscard]] Extended MinY() const { return FMinY; }
-  [[nodiscard]] Extended MaxX() const { return FMaxX; }
-  [[nodiscard]] Extended MaxY() const { return FMaxY; }
-  void SetMinX(Extended Value) { FMinX = Value; }
-  void SetMinY(Extended Value) { FMinY = Value; }
-  void SetMaxX(Extended Value) { FMaxX = Value; }
-  void SetMaxY(Extended Value) { FMaxY = Value; }
-  [[nodiscard]] TMapBounds Bounds() const { return {FMinX, FMinY, FMaxX, FMaxY}; }
+  [[nodiscard]] Extended MinX() const { return FBounds.MinX; }
+  [[nodiscard]] Extended MinY() const { return FBounds.MinY; }
+  [[nodiscard]] Extended MaxX() const { return FBounds.MaxX; }
+  [[nodiscard]] Extended MaxY() const { return FBounds.MaxY; }
+  void SetMinX(Extended Value) { FBounds.MinX = Value; }
+  void SetMinY(Extended Value) { FBounds.MinY = Value; }
+  void SetMaxX(Extended Value) { FBounds.MaxX = Value; }
+  void SetMaxY(Extended Value) { FBounds.MaxY = Value; }
+  [[nodiscard]] const TMapBounds& Bounds() const { return FBounds; }
 
 protected:
-  void Widen(Extended X, Extended Y) {
-    FMaxX = std::max(X, FMaxX);
-    FMaxY = std::max(Y, FMaxY);
-    FMinX = std::min(X, FMinX);
-    FMinY = std::min(Y, FMinY);
-  }
+  void Widen(Extended X, Extended Y) { FBounds.Widen(X, Y); }
 
 private:
-  Extended FMaxY = InvertedMax;
-  Extended FMinX = InvertedMin;
-  Extended FMinY = InvertedMin;
-  Extended FMaxX = InvertedMax;
+  TMapBounds FBounds;
 };
 
 // One point in map coordinates: X east, Y north. Z is carried only.
@@ -75,6 +65,30 @@ private:
   Extended FZ = 0;
 };
 
+class TMapPoints;
+
+// A point of a list, as the list hands it out for changing: the same reads
+// and plain stores as the point itself (no bounds change, nobody is told),
+// but the list learns when a point leaves its bounds. It stays valid while
+// the list holds that many points, also across growth of the list.
+class TMapPointRef {
+public:
+  TMapPointRef(TMapPoints& List, int Index) : FList(&List), FIndex(Index) {}
+
+  [[nodiscard]] Extended X() const { return Point().X(); }
+  [[nodiscard]] Extended Y() const { return Point().Y(); }
+  [[nodiscard]] Extended Z() const { return Point().Z(); }
+  void SetX(Extended Value);
+  void SetY(Extended Value);
+  void SetZ(Extended Value);
+  [[nodiscard]] const TMapPoint& Point() const;
+  operator const TMapPoint&() const { return Point(); } // NOLINT: reads as the point
+
+private:
+  TMapPoints* FList; // not owned
+  int FIndex;
+};
+
 // Called after a point was added, with the list's bounds already covering it.
 using TAddPointEvent = std::function<void(Extended X, Extended Y, Extended Z)>;
 
@@ -87,26 +101,37 @@ public:
   TMapPoints& operator=(TMapPoints&&) noexcept = default;
 
   [[nodiscard]] int Count() const { return static_cast<int>(FPoints.size()); }
-  // Appends (X, Y, Z), widens the bounds, then tells OnAddPoint. The reference
-  // stays valid until the next point is added or deleted.
-  TMapPoint& Add(Extended X, Extended Y, Extended Z);
+  // Appends (X, Y, Z), widens the bounds, then tells OnAddPoint.
+  TMapPointRef Add(Extended X, Extended Y, Extended Z);
   void Delete(int Index);
-  void Clear() { FPoints.clear(); }
+  void Clear();
   // Room for Count points, so that adding them allocates once.
   void Reserve(int Count) { FPoints.reserve(static_cast<std::size_t>(Count)); }
   // Gives memory that growth left unused back; for lists that are complete.
   void ShrinkToFit() { FPoints.shrink_to_fit(); }
 
-  [[nodiscard]] TMapPoint& GetPoint(int Index);
+  [[nodiscard]] TMapPointRef GetPoint(int Index);
   [[nodiscard]] const TMapPoint& GetPoint(int Index) const;
-  [[nodiscard]] TMapPoint& operator[](int Index) { return GetPoint(Index); }
+  [[nodiscard]] TMapPointRef operator[](int Index) { return GetPoint(Index); }
   [[nodiscard]] const TMapPoint& operator[](int Index) const { return GetPoint(Index); }
   // Points define no copy: after the index check this raises the assignment error.
   void SetPoint(int Index, const TMapPoint& Value);
-  [[nodiscard]] TMapPoint& First() { return GetPoint(0); }
-  [[nodiscard]] TMapPoint& Last() { return GetPoint(Count() - 1); }
+  [[nodiscard]] TMapPointRef First() { return GetPoint(0); }
+  [[nodiscard]] TMapPointRef Last() { return GetPoint(Count() - 1); }
   [[nodiscard]] const TMapPoint& First() const { return GetPoint(0); }
   [[nodiscard]] const TMapPoint& Last() const { return GetPoint(Count() - 1); }
+
+  // Plain stores, like those of the base; the list then no longer vouches
+  // for its bounds until it has checked them again.
+  void SetMinX(Extended Value);
+  void SetMinY(Extended Value);
+  void SetMaxX(Extended Value);
+  void SetMaxY(Extended Value);
+
+  // Whether every point lies within the bounds. True for points only ever
+  // added; a point moved outside them makes it false; after other changes
+  // (a point moved back, bounds set by hand) the points are checked once.
+  [[nodiscard]] bool BoundsCoverPoints() const;
 
   // Clears Dest and adds a copy of every point to it. Dest's bounds are not
   // reset, so they end as the union of their old value and the copies, and
@@ -116,15 +141,27 @@ public:
   [[nodiscard]] const TAddPointEvent& OnAddPoint() const { return FOnAddPoint; }
   void SetOnAddPoint(TAddPointEvent Value) { FOnAddPoint = std::move(Value); }
 
-  [[nodiscard]] auto begin() const { return FPoints.begin(); }
-  [[nodiscard]] auto end() const { return FPoints.end(); }
-  [[nodiscard]] auto begin() { return FPoints.begin(); }
-  [[nodiscard]] auto end() { return FPoints.end(); }
+  // Points are read in place; they are changed through GetPoint.
+  [[nodiscard]] auto begin() const { return FPoints.cbegin(); }
+  [[nodiscard]] auto end() const { return FPoints.cend(); }
 
 private:
+  friend class TMapPointRef;
+  enum TCoverage : std::uint8_t { cvCovered, cvUncovered, cvUnknown };
+
+  void CheckIndex(int Index) const;
+  // A point of the list changed through a reference.
+  void Moved(const TMapPoint& Point);
+  void BoundsChanged() { FCoverage = cvUnknown; }
+
   std::vector<TMapPoint> FPoints;
   TAddPointEvent FOnAddPoint;
+  mutable TCoverage FCoverage = cvCovered; // an empty list is covered
 };
+
+inline const TMapPoint& TMapPointRef::Point() const {
+  return std::as_const(*FList).GetPoint(FIndex);
+}
 
 class TParts;
 

@@ -1,7 +1,6 @@
 #include "Polylines.h"
 
 #include "Canvas.h"
-#include "Lumara.h"
 #include "Region.h"
 #include "TraceMessage.h"
 
@@ -30,12 +29,14 @@ bool WithinHitDistance(const TPoint& P, const TPoint& Q) {
   return DX * DX + DY * DY <= static_cast<long long>(HitPixels) * HitPixels;
 }
 
-// Whether a part's bounds, widened by the hit distance, can hold a hit. Near
-// the edges of the window clipped positions can meet though the points are
-// far apart, so there every part is tested.
+// Whether a part's bounds, widened by the hit distance, can hold a hit (or
+// cannot tell, when a point was moved outside them). Near the edges of the
+// window clipped positions can meet though the points are far apart, so
+// there every part is tested.
 bool PartMayHit(const TMapPoints& Points, Extended X, Extended Y, Extended Tolerance) {
-  return X >= Points.MinX() - Tolerance && X <= Points.MaxX() + Tolerance &&
-         Y >= Points.MinY() - Tolerance && Y <= Points.MaxY() + Tolerance;
+  return (X >= Points.MinX() - Tolerance && X <= Points.MaxX() + Tolerance &&
+          Y >= Points.MinY() - Tolerance && Y <= Points.MaxY() + Tolerance) ||
+         !Points.BoundsCoverPoints();
 }
 
 const char* RegionKindText(TRegionKind Kind) {
@@ -56,16 +57,16 @@ const char* RegionKindText(TRegionKind Kind) {
 void TPolyline::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
-  TCanvas& Canvas = *Map()->GetCanvas();
-  TPixels& Pixels = Map()->PixelBuffer();
+  const TPaintContext& Context = PaintContext();
+  TPixels& Pixels = *Context.Pixels;
   for (const TPart& Part : Parts()) {
-    PointsToPixels(Part.Points(), *Map(), Pixels);
-    Canvas.Polyline(Pixels.data(), static_cast<int>(Pixels.size()));
+    Context.ToPixels(Part.Points(), Pixels);
+    Context.Canvas->Polyline(Pixels.data(), static_cast<int>(Pixels.size()));
   }
 }
 
 void TPolyline::DrawSelection() {
-  if (!Map() || !Map()->ShowSelection()) return;
+  if (!Map() || !PaintContext().ShowSelection) return;
   TCustomMapObject::DrawSelection();
   Draw();
 }
@@ -75,8 +76,8 @@ bool TPolyline::ContainsPoint(Extended X, Extended Y) const {
   const TViewTransform& View = Map()->View();
   const TPoint Query = View.MapToScreen(X, Y, true);
   const bool NearEdge = Query.x < HitPixels + 1 || Query.y < HitPixels + 1 ||
-                        Query.x > Map()->ClientWidth() - HitPixels - 1 ||
-                        Query.y > Map()->ClientHeight() - HitPixels - 1;
+                        Query.x > View.ClientWidth() - HitPixels - 1 ||
+                        Query.y > View.ClientHeight() - HitPixels - 1;
   const Extended Tolerance = (HitPixels + 1) / std::fabs(View.Scale());
   for (const TPart& Part : Parts()) {
     const TMapPoints& Points = Part.Points();
@@ -94,22 +95,22 @@ bool TPolyline::ContainsPoint(Extended X, Extended Y) const {
 void TRegion::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
-  TCanvas& Canvas = *Map()->GetCanvas();
-  TPixels& Pixels = Map()->PixelBuffer();
+  const TPaintContext& Context = PaintContext();
+  TCanvas& Canvas = *Context.Canvas;
+  TPixels& Pixels = *Context.Pixels;
   Pixels.clear();
   std::vector<int> Starts;
   Starts.reserve(static_cast<std::size_t>(Parts().Count()) + 1);
   for (const TPart& Part : Parts()) {
     Starts.push_back(static_cast<int>(Pixels.size()));
-    Map()->View().PointsToPixels(Part.Points(), Map()->UseGeneralization(),
-                                 Map()->GeneralizationLevel(), Pixels, true);
+    Context.ToPixels(Part.Points(), Pixels, true);
   }
   Starts.push_back(static_cast<int>(Pixels.size()));
   const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
   const auto RingCount = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
   const std::size_t PartCount = Starts.size() - 1;
 
-  if (Map()->LumaraDraw()) {
+  if (Context.LumaraDraw) {
     for (std::size_t Index = 0; Index < PartCount; ++Index)
       Canvas.Polygon(Ring(Index), RingCount(Index));
     return;
@@ -132,7 +133,7 @@ void TRegion::Draw() {
     }
   }
   if (HaveCombined) {
-    TraceMessage(RegionKindText(Combined.Kind()));
+    TraceMessage([&] { return RegionKindText(Combined.Kind()); });
     Canvas.PaintRegion(Combined);
   }
   for (std::size_t Index = 0; Index < PartCount; ++Index)
@@ -140,7 +141,7 @@ void TRegion::Draw() {
 }
 
 void TRegion::DrawSelection() {
-  if (!Map() || !Map()->ShowSelection()) return;
+  if (!Map() || !PaintContext().ShowSelection) return;
   TCustomMapObject::DrawSelection();
   Draw();
 }

@@ -1,7 +1,6 @@
 #include "Symbol.h"
 
 #include "Canvas.h"
-#include "Lumara.h"
 
 #include <cstdlib>
 
@@ -23,7 +22,7 @@ TMapPoint TSymbol::Position() const {
   return Points[0].Points()[0];
 }
 
-TMapPoint& TSymbol::PositionPoint(Extended X, Extended Y) {
+TMapPointRef TSymbol::PositionPoint(Extended X, Extended Y) {
   if (Parts().Count() == 0) Parts().Add();
   TMapPoints& Points = Parts()[0].Points();
   if (Points.Count() == 0) Points.Add(X, Y, 0);
@@ -70,13 +69,14 @@ void TSymbol::MarkerCell(TCanvas& Canvas, int& Width, int& Height) const {
 void TSymbol::Draw() {
   TCustomMapObject::Draw();
   if (!Map()) return;
-  TCanvas& Canvas = *Map()->GetCanvas();
+  const TPaintContext& Context = PaintContext();
+  TCanvas& Canvas = *Context.Canvas;
   int Width = 0, Height = 0;
   MarkerCell(Canvas, Width, Height);
-  const TPoint P = Map()->View().MapToScreen(X(), Y(), true);
+  const TPoint P = Context.View->MapToScreen(X(), Y(), true);
   const TRect Cell = Rect(P.x - Width / 2, P.y - Height / 2, P.x + Width / 2, P.y + Height / 2);
-  if (!Map()->FastSelection() && GetSelected()) {
-    Canvas.Brush().SetBitmap(Map()->SelectionPattern());
+  if (!Context.FastSelection && GetSelected()) {
+    Canvas.Brush().SetBitmap(Context.SelectionPattern);
     Canvas.FillRect(Cell);
   }
   Canvas.Brush().SetStyle(bsClear);
@@ -85,15 +85,16 @@ void TSymbol::Draw() {
 }
 
 void TSymbol::DrawSelection() {
-  if (!Map() || !Map()->ShowSelection()) return;
+  if (!Map() || !PaintContext().ShowSelection) return;
   TCustomMapObject::DrawSelection();
-  TCanvas& Canvas = *Map()->GetCanvas();
+  const TPaintContext& Context = PaintContext();
+  TCanvas& Canvas = *Context.Canvas;
   Canvas.Brush().SetStyle(bsSolid);
   Canvas.Pen().SetMode(pmXor);
   Canvas.Pen().SetColor(Font().Color());
   int Width = 0, Height = 0;
   MarkerCell(Canvas, Width, Height);
-  const TPoint P = Map()->View().MapToScreen(X(), Y(), true);
+  const TPoint P = Context.View->MapToScreen(X(), Y(), true);
   Canvas.Rectangle(P.x - Width / 2, P.y - Height / 2, P.x + Width / 2, P.y + Height / 2);
   Canvas.Brush().SetStyle(bsSolid);
   Canvas.Pen().SetMode(pmCopy);

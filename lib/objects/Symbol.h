@@ -42,7 +42,7 @@ public:
 private:
   // The position, (0, 0) when the part list has none.
   [[nodiscard]] TMapPoint Position() const;
-  TMapPoint& PositionPoint(Extended X, Extended Y);
+  TMapPointRef PositionPoint(Extended X, Extended Y);
   void BoundsToPosition();
   // The marker cell: text height and width of the marker on the canvas.
   void MarkerCell(TCanvas& Canvas, int& Width, int& Height) const;

@@ -45,6 +45,12 @@ class EZeroDivide : public EMathError {
   using EMathError::EMathError;
 };
 
+// An operation that cannot be done in the object's present state (deleting a
+// layer while it is in the middle of a change, say).
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+
 // "List index out of bounds (5)", raised by every list and collection.
 [[noreturn]] void RaiseListIndexError(int Index);
 

@@ -70,7 +70,7 @@ TEST(MapPoints, IndexErrorsAndTheMissingCopy) {
   TMapPoints Points;
   EXPECT_THROW((void)Points.First(), EListError);
   const TMapPoint& Only = Points.Add(1, 2, 3);
-  EXPECT_EQ(&Points.Last(), &Only);
+  EXPECT_EQ(&Points.Last().Point(), &Only);
   EXPECT_THROW((void)Points.GetPoint(1), EListError);
   EXPECT_THROW(Points.SetPoint(5, TMapPoint()), EListError) << "the index is checked first";
   EXPECT_THROW(Points.SetPoint(0, TMapPoint(9, 9, 9)), EConvertError) << "points define no copy";

@@ -30,6 +30,8 @@ public:
   [[nodiscard]] TMapBounds ViewBounds() const { return {FLeft, FBottom, FRight, FTop}; }
   // Pixels per map unit.
   [[nodiscard]] Extended Scale() const { return FScaleX; }
+  [[nodiscard]] int ClientWidth() const { return FClientWidth; }
+  [[nodiscard]] int ClientHeight() const { return FClientHeight; }
 
   // The window positions of Points, converted with Clip, into Pixels (reused:
   // cleared first, unless Append adds them after what it holds). With

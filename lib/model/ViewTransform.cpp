@@ -7,18 +7,11 @@
 
 namespace {
 
-// The nearest integer, half to even (the default rounding mode). One x87
-// instruction where there is one; llrint elsewhere (nearbyint would save and
-// restore the floating-point environment on every call).
-inline std::int64_t RoundHalfEven(Extended Value) {
-#if defined(__x86_64__) || defined(__i386__)
-  std::int64_t Result;
-  __asm__("fistpll %0" : "=m"(Result) : "t"(Value) : "st");
-  return Result;
-#else
-  return std::llrint(Value);
-#endif
-}
+// The nearest integer, half to even (the default rounding mode). The library
+// is built without errno from math functions, so this is one x87
+// instruction (nearbyint would save and restore the floating-point
+// environment on every call).
+inline std::int64_t RoundHalfEven(Extended Value) { return std::llrint(Value); }
 
 // The nearest integer, held inside the 32-bit range.
 inline int RoundToPixel(Extended Value) {
@@ -85,8 +78,8 @@ inline TPoint TViewTransform::ClippedPixel(Extended X, Extended Y) const {
 }
 
 // The hot loop of every paint: positions are written in place and the list
-// is cut to what was kept at the end. A list whose bounds lie inside the
-// visible edges needs no clipping, point by point.
+// is cut to what was kept at the end. A list whose bounds cover its points
+// and lie inside the visible edges needs no clipping, point by point.
 void TViewTransform::PointsToPixels(const TMapPoints& Points, bool Generalize, int Level,
                                     std::vector<TPoint>& Pixels, bool Append) const {
   if (!Append) Pixels.clear();
@@ -94,7 +87,8 @@ void TViewTransform::PointsToPixels(const TMapPoints& Points, bool Generalize, i
   Pixels.resize(Start + static_cast<std::size_t>(Points.Count()));
   TPoint* const First = Pixels.data() + Start;
   const bool Inside = Points.MinX() >= FLeft && Points.MaxX() <= FRight &&
-                      Points.MinY() >= FBottom && Points.MaxY() <= FTop;
+                      Points.MinY() >= FBottom && Points.MaxY() <= FTop &&
+                      Points.BoundsCoverPoints();
   const auto Convert = [&](auto ToPixel) {
     TPoint* Out = First;
     for (const TMapPoint& Point : Points) {
