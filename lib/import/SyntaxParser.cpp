@@ -134,11 +134,12 @@ void TSyntaxParser::Read(std::string_view Text, std::int32_t Line, bool Raw, boo
 }
 
 void TSyntaxParser::ReadFromStrings(const TStringList& Lines) {
-  const TProgressScope Progress(0, Lines.Count() - 1, "Reading source");
+  TProgressScope Progress(0, Lines.Count() - 1, "Reading source");
   for (int Index = 0; Index < Lines.Count(); ++Index) {
     Progress.Show(Index);
     Read(Lines[Index], Index, false, Index == 0);
   }
+  Progress.Finish();
 }
 
 void TSyntaxParser::ReadFromFile(const std::string& FileName) {
@@ -163,11 +164,12 @@ std::string TSyntaxParser::Text() const {
 }
 
 void TSyntaxParser::Pack() {
-  const TProgressScope Progress(0, Count() - 1, "Packing Data");
+  TProgressScope Progress(0, Count() - 1, "Packing Data");
   for (int Index = Count() - 1; Index >= 0; --Index) {
     Progress.Show(Count() - Index - 1);
     if (IsPacked(GetItem(Index), *this)) Delete(Index);
   }
+  Progress.Finish();
 }
 
 TSyntaxItem* TSyntaxParser::ItemFromOffset(std::int32_t Offset) const {

@@ -9,7 +9,9 @@ TProgressScope::TProgressScope(int Min, int Max, const std::string& Title) {
 }
 
 TProgressScope::~TProgressScope() {
-  // A stop routine that throws must not turn an error in flight into termination.
+  if (FFinished) return;
+  // Only reached with an error in flight: a stop routine that throws too
+  // must not turn it into termination.
   try {
     if (StopProgress) StopProgress();
   } catch (...) {}
@@ -17,4 +19,10 @@ TProgressScope::~TProgressScope() {
 
 void TProgressScope::Show(int Progress) const {
   if (ShowProgress) ShowProgress(Progress);
+}
+
+void TProgressScope::Finish() {
+  if (FFinished) return;
+  FFinished = true;
+  if (StopProgress) StopProgress();
 }

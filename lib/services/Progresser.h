@@ -15,8 +15,10 @@ extern TStartProgressProc StartProgress;
 extern TShowProgressProc ShowProgress;
 extern TStopProgressProc StopProgress;
 
-// Reports one piece of work: StartProgress now, StopProgress when the scope
-// ends, also when the work ends with an error.
+// Reports one piece of work: StartProgress now, StopProgress at Finish() on
+// the normal path (its errors propagate), or when the scope ends early with
+// an error in flight (then the stop routine's own error is dropped so the
+// first one reaches the caller).
 class TProgressScope {
 public:
   TProgressScope(int Min, int Max, const std::string& Title);
@@ -24,4 +26,8 @@ public:
   TProgressScope(const TProgressScope&) = delete;
   TProgressScope& operator=(const TProgressScope&) = delete;
   void Show(int Progress) const;
+  void Finish();
+
+private:
+  bool FFinished = false;
 };

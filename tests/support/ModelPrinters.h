@@ -14,6 +14,10 @@ inline void PrintTo(const TMapPoint& Point, std::ostream* Out) {
   *Out << "(" << Point.X() << ", " << Point.Y() << ", " << Point.Z() << ")";
 }
 
+inline void PrintTo(const TPoint& Pixel, std::ostream* Out) {
+  *Out << "[" << Pixel.x << ", " << Pixel.y << "]";
+}
+
 inline const TMapBounds EmptyBounds{};
 
 inline TMapBounds Bounds(Extended MinX, Extended MinY, Extended MaxX, Extended MaxY) {
