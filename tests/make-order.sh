@@ -75,10 +75,17 @@ check() {
   return 0
 }
 
+# Every phony target but those that configure nothing (so a new one, such as
+# a demo, is checked from the day it is added), the default, and two at once.
+mapfile -t Targets < <(sed -n 's/^\.PHONY:[[:space:]]*//p' "$Makefile" | tr -s ' \t' '\n' |
+  grep -vxE 'clean|format|deps|')
+[[ ${#Targets[@]} -gt 0 ]] || { echo "FAIL: no .PHONY targets found in $Makefile"; exit 1; }
+Targets+=("test sanitize" "")
+
 # The checks are independent (each has its own tree and log): run them at once.
 Run=0
 for jobs in 2 8; do
-  for target in "" all test sanitize bench fuzz "test sanitize"; do
+  for target in "${Targets[@]}"; do
     Run=$((Run + 1))
     check "$jobs" "$target" >"$Work/result-$Run" &
   done
@@ -90,4 +97,5 @@ if [[ $Failures -gt 0 ]]; then
   echo "$Failures failures with $Makefile"
   exit 1
 fi
-echo "every target waited for the set-up"
+Checked=$(printf "'make %s', " "${Targets[@]}" | sed "s/'make '/'make'/")
+echo "With -j2 and -j8 each waited for the set-up: ${Checked%, }"
