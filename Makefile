@@ -1,5 +1,7 @@
 # Front door of the project. `make test` works on a fresh Debian machine:
 # it installs what is missing, configures, builds and runs the whole suite.
+# Every target that configures waits for the set-up (`deps`), so each works
+# with any -j; tests/make-order.sh checks that.
 BUILD_DIR    ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR     ?= build-fuzz
@@ -16,7 +18,9 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-$(BUILD_DIR)/build.ninja:
+# The set-up is an order-only prerequisite: it runs first, every time, but
+# does not make an existing configuration out of date.
+$(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
 configure: deps $(BUILD_DIR)/build.ninja
@@ -25,9 +29,9 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --no-tests=error
 
-$(SANITIZE_DIR)/build.ninja:
+$(SANITIZE_DIR)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMARA_SANITIZE=ON $(CMAKE_FLAGS)
 
 sanitize: deps $(SANITIZE_DIR)/build.ninja
@@ -35,7 +39,7 @@ sanitize: deps $(SANITIZE_DIR)/build.ninja
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --test-dir $(SANITIZE_DIR) -j $(JOBS) --output-on-failure
+	  ctest --test-dir $(SANITIZE_DIR) -j $(JOBS) --output-on-failure --no-tests=error
 
 # Each fuzz target runs FUZZ_SECONDS from its seed corpus in tests/data/fuzz/;
 # what it finds goes to $(FUZZ_DIR)/artifacts/, its growing corpus to

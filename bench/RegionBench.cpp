@@ -1,10 +1,14 @@
 // Area fills at 1920 x 1080: the region path (polygon regions per ring,
 // combined by exclusive-or, painted), QRegion's polygon regions xored and
 // painted rect by rect, per-ring winding fills drawn by Qt in exclusive-or
-// mode into a mask, and a bare even-odd path fill as the baseline. Each
-// benchmark also counts the pixels in which its result differs from the
-// region path's ("mismatch_px"): the region path is the exact
-// exclusive-or of winding fills by pixel centres.
+// mode into a mask, and a bare even-odd path fill as the baseline.
+//
+// Every picture is checked against a reference worked out here, directly from
+// the fill rule and apart from the library: a pixel is inside when its centre
+// lies inside an odd number of rings, each ring filled by the winding rule,
+// and a centre exactly on an edge counts as right of it. The region paths
+// must match it to the pixel (a benchmark of a wrong picture stops with an
+// error); the Qt paths report how far they are off ("mismatch_px").
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Region.h"
@@ -14,9 +18,12 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,36 +90,140 @@ QPolygon QtPolygonOf(const TRing& Ring) {
   return Polygon;
 }
 
+// The pixels inside, row by row (true = inside), from the fill rule alone.
+// A ring's edge from (x0, y0) to (x1, y1) crosses the centres' line of row Y
+// when y0 <= Y < y1 (either way round), at X = x0 + (Y + 1/2 - y0) (x1 - x0) /
+// (y1 - y0); the first pixel whose centre is not left of X is ceil(X - 1/2),
+// computed exactly in integers. The winding number changes there by the
+// edge's direction; a ring covers the pixels where its winding number is not
+// zero, and each ring toggles the pixels it covers.
+struct TReference {
+  std::vector<std::uint8_t> Inside; // Width * Height
+  TRegionKind Kind = rkEmpty;
+};
+
+std::int64_t CeilDiv(std::int64_t Num, std::int64_t Den) { // Den > 0
+  return Num / Den + (Num % Den > 0 ? 1 : 0);
+}
+
+void ToggleRingRow(const TRing& Ring, int Row, std::vector<std::uint8_t>& Toggles) {
+  std::vector<std::pair<std::int64_t, int>> Crossings; // first pixel right of it, direction
+  for (std::size_t Index = 0; Index < Ring.size(); ++Index) {
+    const TPoint From = Ring[Index], To = Ring[(Index + 1) % Ring.size()];
+    if (std::min(From.y, To.y) > Row || std::max(From.y, To.y) <= Row) continue;
+    const std::int64_t DY = To.y - From.y, DX = To.x - From.x;
+    // ceil(x0 - 1/2 + (Y + 1/2 - y0) DX / DY) over the common denominator 2 |DY|.
+    std::int64_t Num = (2 * From.x - 1) * DY + (2 * (Row - From.y) + 1) * DX;
+    std::int64_t Den = 2 * DY;
+    if (Den < 0) Num = -Num, Den = -Den;
+    Crossings.emplace_back(CeilDiv(Num, Den), DY > 0 ? 1 : -1);
+  }
+  std::sort(Crossings.begin(), Crossings.end());
+  int Winding = 0;
+  for (std::size_t Index = 0; Index < Crossings.size(); ++Index) {
+    Winding += Crossings[Index].second;
+    if (Winding == 0 || Index + 1 == Crossings.size()) continue;
+    const auto Left = std::clamp<std::int64_t>(Crossings[Index].first, 0, Width);
+    const auto Right = std::clamp<std::int64_t>(Crossings[Index + 1].first, 0, Width);
+    if (Left >= Right) continue;
+    Toggles[Left] ^= 1; // the span [Left, Right) toggles
+    Toggles[Right] ^= 1;
+  }
+}
+
+// Empty, one rectangle, or more: one span per row, the same in every row,
+// on consecutive rows.
+TRegionKind KindOf(const std::vector<std::uint8_t>& Inside) {
+  int Rows = 0, LastRow = -1, Left = 0, Right = 0;
+  for (int Y = 0; Y < Height; ++Y) {
+    const std::uint8_t* Row = Inside.data() + static_cast<std::size_t>(Y) * Width;
+    const std::uint8_t* First = std::find(Row, Row + Width, 1);
+    if (First == Row + Width) continue;
+    const std::uint8_t* End = std::find(First, Row + Width, 0);
+    const bool OneSpan = std::find(End, Row + Width, 1) == Row + Width;
+    if (Rows == 0) Left = static_cast<int>(First - Row), Right = static_cast<int>(End - Row);
+    if (!OneSpan || (Rows > 0 && LastRow != Y - 1) || First - Row != Left || End - Row != Right)
+      return rkComplex;
+    ++Rows;
+    LastRow = Y;
+  }
+  return Rows == 0 ? rkEmpty : rkSimple;
+}
+
+TReference MakeReference(const TRings& Rings) {
+  TReference Result;
+  Result.Inside.assign(static_cast<std::size_t>(Width) * Height, 0);
+  std::vector<std::uint8_t> Toggles(Width + 1);
+  for (int Y = 0; Y < Height; ++Y) {
+    std::fill(Toggles.begin(), Toggles.end(), 0);
+    for (const TRing& Ring : Rings) ToggleRingRow(Ring, Y, Toggles);
+    std::uint8_t Parity = 0;
+    for (int X = 0; X < Width; ++X)
+      Result.Inside[static_cast<std::size_t>(Y) * Width + X] = Parity ^= Toggles[X];
+  }
+  Result.Kind = KindOf(Result.Inside);
+  return Result;
+}
+
+const TReference& ReferenceOf(int Which) {
+  static const TReference Ocean = MakeReference(RingsOf(0));
+  static const TReference Large = MakeReference(RingsOf(1));
+  return Which == 0 ? Ocean : Large;
+}
+
+// Pixels whose being painted (IsPainted) disagrees with the reference.
+template <class TIsPainted>
+double Mismatches(const QImage& Picture, int Which, TIsPainted IsPainted) {
+  const std::vector<std::uint8_t>& Inside = ReferenceOf(Which).Inside;
+  double Count = 0;
+  for (int Y = 0; Y < Height; ++Y) {
+    const auto* Row = reinterpret_cast<const QRgb*>(Picture.constScanLine(Y));
+    for (int X = 0; X < Width; ++X)
+      Count += IsPainted(Row[X]) != (Inside[static_cast<std::size_t>(Y) * Width + X] != 0);
+  }
+  return Count;
+}
+
+double Mismatches(const QImage& Picture, int Which) {
+  return Mismatches(Picture, Which,
+                    [](QRgb Pixel) { return (Pixel & 0xFFFFFF) == (QtFill & 0xFFFFFF); });
+}
+
+TPolygonRegion RegionOf(const TRing& Ring) {
+  return TPolygonRegion(Ring.data(), static_cast<int>(Ring.size()));
+}
+
 TRegionKind PaintOwnRegion(const TRings& Rings, TCanvas& Canvas) {
-  TPolygonRegion Region(Rings[0].data(), static_cast<int>(Rings[0].size()));
+  TPolygonRegion Region = RegionOf(Rings[0]);
   for (std::size_t Index = 1; Index < Rings.size(); ++Index)
-    Region.AppendXor(TPolygonRegion(Rings[Index].data(), static_cast<int>(Rings[Index].size())));
+    Region.AppendXor(RegionOf(Rings[Index]));
   const TRegionKind Kind = Region.Kind();
   Canvas.PaintRegion(Region);
   return Kind;
 }
 
-// The region path's picture, the reference for the mismatch counts.
-const QImage& Reference(int Which) {
-  static QImage Pictures[2];
-  if (Pictures[Which].isNull()) {
-    TBitmap Bitmap(Width, Height);
-    Bitmap.Canvas()->Brush().SetColor(Fill);
-    (void)PaintOwnRegion(RingsOf(Which), *Bitmap.Canvas());
-    Pictures[Which] = Bitmap.Image().copy();
-  }
-  return Pictures[Which];
+std::string KindName(TRegionKind Kind) {
+  static const char* const Names[] = {"error", "empty", "simple", "complex"};
+  return Kind <= rkComplex ? Names[Kind] : "unknown";
 }
 
-double Mismatches(const QImage& Picture, int Which) {
-  const QImage& Expected = Reference(Which);
-  double Count = 0;
-  for (int Y = 0; Y < Height; ++Y) {
-    const auto* A = reinterpret_cast<const QRgb*>(Picture.constScanLine(Y));
-    const auto* B = reinterpret_cast<const QRgb*>(Expected.constScanLine(Y));
-    for (int X = 0; X < Width; ++X) Count += ((A[X] ^ B[X]) & 0xFFFFFF) != 0;
-  }
-  return Count;
+// Stops the benchmark when the region path's kind or picture (painted once
+// on a fresh white bitmap by Paint) is not the reference's.
+template <class TPaint>
+bool CheckRegionPath(benchmark::State& State, int Which, TPaint Paint, bool PaintedByXor = false) {
+  TBitmap Bitmap(Width, Height);
+  const TRegionKind Kind = Paint(*Bitmap.Canvas());
+  const TReference& Expected = ReferenceOf(Which);
+  const double Wrong = PaintedByXor
+                           ? Mismatches(Bitmap.Image(), Which,
+                                        [](QRgb Pixel) { return (Pixel & 0xFFFFFF) != 0xFFFFFF; })
+                           : Mismatches(Bitmap.Image(), Which);
+  if (Kind == Expected.Kind && Wrong == 0) return true;
+  const std::string Why = "the region path is wrong: " + KindName(Kind) + " region for " +
+                          KindName(Expected.Kind) + ", " + std::to_string(std::lround(Wrong)) +
+                          " pixels differ from the fill rule";
+  State.SkipWithError(Why.c_str());
+  return false;
 }
 
 QImage WhiteImage() {
@@ -123,10 +234,13 @@ QImage WhiteImage() {
 
 void BM_RegionPath(benchmark::State& State) {
   const int Which = static_cast<int>(State.range(0));
+  auto Paint = [&](TCanvas& Canvas) {
+    Canvas.Brush().SetColor(Fill);
+    return PaintOwnRegion(RingsOf(Which), Canvas);
+  };
+  if (!CheckRegionPath(State, Which, Paint)) return;
   TBitmap Bitmap(Width, Height);
-  Bitmap.Canvas()->Brush().SetColor(Fill);
-  for (auto _ : State) benchmark::DoNotOptimize(PaintOwnRegion(RingsOf(Which), *Bitmap.Canvas()));
-  State.counters["mismatch_px"] = Mismatches(Bitmap.Image(), Which);
+  for (auto _ : State) benchmark::DoNotOptimize(Paint(*Bitmap.Canvas()));
 }
 
 // The same, combining ring by ring with CombineXor, which works out the kind
@@ -134,24 +248,31 @@ void BM_RegionPath(benchmark::State& State) {
 void BM_RegionPathKindPerRing(benchmark::State& State) {
   const int Which = static_cast<int>(State.range(0));
   const TRings& Rings = RingsOf(Which);
-  TBitmap Bitmap(Width, Height);
-  Bitmap.Canvas()->Brush().SetColor(Fill);
-  for (auto _ : State) {
-    TPolygonRegion Region(Rings[0].data(), static_cast<int>(Rings[0].size()));
+  auto Paint = [&](TCanvas& Canvas) {
+    Canvas.Brush().SetColor(Fill);
+    TPolygonRegion Region = RegionOf(Rings[0]);
+    TRegionKind Kind = rkError;
     for (std::size_t Index = 1; Index < Rings.size(); ++Index)
-      benchmark::DoNotOptimize(Region.CombineXor(
-          TPolygonRegion(Rings[Index].data(), static_cast<int>(Rings[Index].size()))));
-    Bitmap.Canvas()->PaintRegion(Region);
-  }
+      benchmark::DoNotOptimize(Kind = Region.CombineXor(RegionOf(Rings[Index])));
+    Canvas.PaintRegion(Region);
+    return Kind;
+  };
+  if (!CheckRegionPath(State, Which, Paint)) return;
+  TBitmap Bitmap(Width, Height);
+  for (auto _ : State) benchmark::DoNotOptimize(Paint(*Bitmap.Canvas()));
 }
 
 // Exclusive-or highlight: the same region painted in exclusive-or mode.
 void BM_RegionPathXorPaint(benchmark::State& State) {
   const int Which = static_cast<int>(State.range(0));
+  auto Paint = [&](TCanvas& Canvas) {
+    Canvas.Brush().SetColor(clAqua);
+    Canvas.Pen().SetMode(pmXor);
+    return PaintOwnRegion(RingsOf(Which), Canvas);
+  };
+  if (!CheckRegionPath(State, Which, Paint, true)) return;
   TBitmap Bitmap(Width, Height);
-  Bitmap.Canvas()->Brush().SetColor(clAqua);
-  Bitmap.Canvas()->Pen().SetMode(pmXor);
-  for (auto _ : State) benchmark::DoNotOptimize(PaintOwnRegion(RingsOf(Which), *Bitmap.Canvas()));
+  for (auto _ : State) benchmark::DoNotOptimize(Paint(*Bitmap.Canvas()));
 }
 
 void BM_QRegionPath(benchmark::State& State) {
@@ -170,7 +291,8 @@ void BM_QRegionPath(benchmark::State& State) {
 }
 
 // Each ring filled by the winding rule in exclusive-or mode into a mask, the
-// mask then painted: exact too, as Qt fills by pixel centres.
+// mask then painted. Qt fills by pixel centres too, but decides some pixels
+// along the edges otherwise: mismatch_px says how many.
 void BM_QtXorMaskPath(benchmark::State& State) {
   const int Which = static_cast<int>(State.range(0));
   const TRings& Rings = RingsOf(Which);

@@ -1,36 +1,42 @@
 #!/usr/bin/env bash
-# Times the load of one MIF/MID pair by LumaraLib (the BM_LoadMif benchmark)
-# against GDAL reading the same pair fully through its C API: every feature,
-# every vertex of its geometry and every field. Installs nothing: without
-# GDAL (gdal-config and its headers) it says so and stops.
+# Times reading one MIF/MID pair by LumaraLib against GDAL, both doing the
+# same work in the same way: a fresh process that reads every object with its
+# geometry and attribute record and prints what it read. LumaraLib's side is
+# `lumara info`; GDAL's is a small program over its C API that walks every
+# feature, every vertex and every field. Both must read the same numbers of
+# objects, vertices and columns, or the comparison fails. Installs nothing:
+# without GDAL (gdal-config and its headers, Debian's libgdal-dev) it says so
+# and stops.
 #
-#   bench/compare-gdal.sh [FILE.mif]
+#   bench/compare-gdal.sh [FILE.mif]        RUNS=7 runs of each side (default 5)
 #
 # Default file: build/bench-data/large.mif (bench/make-large-mif.sh writes it).
-# Needs the benchmarks built (make build); each side is timed three times
-# from a warm page cache and the median is taken.
+# Needs the command line built (make build). The runs of the two sides
+# alternate, from a warm page cache, and the medians are compared.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
 file="$(realpath "${1:-$build/bench-data/large.mif}")"
-bench="$build/bin/lumara_bench"
+runs="${RUNS:-5}"
+lumara="$build/bin/lumara"
 
 if ! command -v gdal-config >/dev/null 2>&1 || [[ ! -f "$(gdal-config --prefix)/include/gdal/gdal.h" && ! -f /usr/include/gdal/gdal.h ]]; then
   echo "GDAL is not installed (gdal-config and headers, e.g. Debian's libgdal-dev): nothing to compare."
   exit 0
 fi
 [[ -f "$file" ]] || { echo "No file $file: run bench/make-large-mif.sh first." >&2; exit 1; }
-[[ -x "$bench" ]] || { echo "No $bench: run make build first." >&2; exit 1; }
+[[ -x "$lumara" ]] || { echo "No $lumara: run make build first." >&2; exit 1; }
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not $runs." >&2; exit 1; }
 
 work="$build/bench-gdal"
 mkdir -p "$work"
-cat > "$work/gdal_read_mif.cpp" <<'EOF'
-// Reads a vector file fully with GDAL's C API and prints the seconds taken.
+cat > "$work/gdal_read_mif.cpp" <<'CPP'
+// Reads a vector file fully with GDAL's C API and prints what it read, in
+// the words `lumara info` uses.
 #include <gdal.h>
 #include <ogr_api.h>
 
-#include <chrono>
 #include <cstdio>
 
 static long long Vertices = 0;
@@ -50,52 +56,78 @@ static void Walk(OGRGeometryH Geometry) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   GDALAllRegister();
-  const auto Started = std::chrono::steady_clock::now();
   GDALDatasetH Dataset = GDALOpenEx(argv[1], GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (!Dataset) return 1;
-  long long Features = 0, Fields = 0;
+  long long Features = 0, Columns = 0;
   for (int L = 0; L < GDALDatasetGetLayerCount(Dataset); ++L) {
     OGRLayerH Layer = GDALDatasetGetLayer(Dataset, L);
+    Columns += OGR_FD_GetFieldCount(OGR_L_GetLayerDefn(Layer));
     OGR_L_ResetReading(Layer);
     while (OGRFeatureH Feature = OGR_L_GetNextFeature(Layer)) {
       ++Features;
-      for (int F = 0; F < OGR_F_GetFieldCount(Feature); ++F) {
+      for (int F = 0; F < OGR_F_GetFieldCount(Feature); ++F)
         Sum += static_cast<double>(OGR_F_GetFieldAsString(Feature, F)[0]);
-        ++Fields;
-      }
       if (OGRGeometryH Geometry = OGR_F_GetGeometryRef(Feature)) Walk(Geometry);
       OGR_F_Destroy(Feature);
     }
   }
   GDALClose(Dataset);
-  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
-  std::printf("%.6f %lld features %lld fields %lld vertices (%g)\n", Seconds, Features, Fields, Vertices, Sum);
+  std::printf("  objects   %lld\n  vertices  %lld\n  fields    %lld\n  (checksum %g)\n", Features,
+              Vertices, Columns, Sum);
   return 0;
 }
-EOF
-c++ -O2 -std=c++17 $(gdal-config --cflags) "$work/gdal_read_mif.cpp" -o "$work/gdal_read_mif" $(gdal-config --libs)
+CPP
+reader="$work/gdal_read_mif"
+c++ -O2 -std=c++17 $(gdal-config --cflags) "$work/gdal_read_mif.cpp" -o "$reader" $(gdal-config --libs)
 
-median() { sort -g | sed -n 2p; }
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+ours_side() { "$lumara" info "$file"; }
+gdal_side() { "$reader" "$file"; }
 
 mid="${file%.*}.mid"
 bytes=$(( $(stat -c %s "$file") + $( [[ -f "$mid" ]] && stat -c %s "$mid" || echo 0) ))
 cat "$file" "$mid" > /dev/null 2>&1 || true # warm the page cache
 
-gdal_runs=()
-for _ in 1 2 3; do gdal_runs+=("$("$work/gdal_read_mif" "$file")"); done
-gdal=$(printf '%s\n' "${gdal_runs[@]}" | cut -d' ' -f1 | median)
-echo "GDAL $(gdal-config --version): ${gdal_runs[0]#* }"
+# What each side read (these runs warm both programs up too).
+ours_out=$(ours_side 2>/dev/null) || { echo "lumara info failed on $file" >&2; exit 1; }
+gdal_out=$(gdal_side 2>/dev/null) || { echo "GDAL could not read $file" >&2; exit 1; }
+count() { awk -v key="$1" '$1 == key { print $2; exit }' <<<"$2"; }
+status=0
+printf '%-10s %12s %12s\n' "" LumaraLib GDAL
+for key in objects vertices fields; do
+  o=$(count "$key" "$ours_out")
+  g=$(count "$key" "$gdal_out")
+  mark=""
+  if [[ -z "$o" || "$o" != "$g" ]]; then mark="  DIFFERENT"; status=1; fi
+  printf '%-10s %12s %12s%s\n' "$key" "${o:-?}" "${g:-?}" "$mark"
+done
+if [[ $status -ne 0 ]]; then
+  echo "The two sides did not read the same file contents: no timing compared." >&2
+  exit 1
+fi
 
-name="$(basename "$file")"
-ours=$(LUMARA_LARGE_MIF="$file" QT_QPA_PLATFORM=offscreen "$bench" \
-         --benchmark_filter="^BM_LoadMif/${name//./\\.}/" --benchmark_repetitions=3 \
-         --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
-       awk -F, '/_median"/ { print $3 / ($5 == "ms" ? 1e3 : ($5 == "us" ? 1e6 : ($5 == "ns" ? 1e9 : 1))); exit }')
-[[ -n "$ours" ]] || { echo "The benchmark did not run $name." >&2; exit 1; }
+# Wall time of one fresh process, in seconds.
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" > /dev/null 2>&1
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-awk -v g="$gdal" -v o="$ours" -v b="$bytes" -v f="$name" 'BEGIN {
-  printf "%s, %.1f MB (MIF and MID)\n", f, b / 1048576
-  printf "  GDAL:      %8.3f s  %7.1f MB/s\n", g, b / 1048576 / g
-  printf "  LumaraLib: %8.3f s  %7.1f MB/s\n", o, b / 1048576 / o
-  printf "  LumaraLib is %.1f times as fast as GDAL\n", g / o
+ours_times=() gdal_times=()
+for ((run = 0; run < runs; run++)); do # alternate: the machine's load falls on both
+  ours_times+=("$(seconds ours_side)")
+  gdal_times+=("$(seconds gdal_side)")
+done
+ours=$(printf '%s\n' "${ours_times[@]}" | median)
+gdal=$(printf '%s\n' "${gdal_times[@]}" | median)
+
+awk -v g="$gdal" -v o="$ours" -v b="$bytes" -v f="$(basename "$file")" -v r="$runs" \
+    -v v="$(gdal-config --version)" 'BEGIN {
+  printf "%s, %.1f MB (MIF and MID), median of %d fresh processes each\n", f, b / 1048576, r
+  printf "  GDAL %s: %8.3f s  %7.1f MB/s\n", v, g, b / 1048576 / g
+  printf "  LumaraLib:  %8.3f s  %7.1f MB/s\n", o, b / 1048576 / o
+  printf "  LumaraLib is %.2f times as fast as GDAL\n", g / o
 }'

@@ -1,5 +1,5 @@
-#include "Application.h"
 #include "Errors.h"
+#include "ExpectedErrors.h"
 #include "MapFixture.h"
 #include "ModelPrinters.h"
 
@@ -225,21 +225,13 @@ TEST(MapView, ErrorsInAPaintGoToTheApplication) {
   Window.resize(100, 100);
   auto* Map = new TLumara(&Window);
   AddSymbol(*Map->Layers()->Add("", "towns"), 0, 0);
-  std::vector<std::string> Reported;
-  Application->SetOnException([&](TObject*, const std::exception_ptr& Error) {
-    try {
-      std::rethrow_exception(Error);
-    } catch (const EZeroDivide& Caught) {
-      Reported.push_back(Caught.Message());
-    }
-  });
+  TExpectedErrors Errors;
   Window.show();
   QApplication::processEvents();
   Map->SetMaxX(Map->MinX());
   QApplication::processEvents();
-  Application->SetOnException(nullptr);
-  ASSERT_EQ(Reported.size(), 1u);
-  EXPECT_NE(Reported[0].find("width"), std::string::npos);
+  ASSERT_EQ(Errors.Classes(), std::vector<std::string>{"EZeroDivide"});
+  EXPECT_NE(Errors.Messages()[0].find("width"), std::string::npos);
   EXPECT_FALSE(Map->IsBusy()) << "the paint's closing step still ran";
 }
 
