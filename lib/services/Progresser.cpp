@@ -1,5 +1,7 @@
 #include "Progresser.h"
 
+#include "Application.h"
+
 TStartProgressProc StartProgress = [](int, int, const std::string&) {};
 TShowProgressProc ShowProgress = [](int) {};
 TStopProgressProc StopProgress = [] {};
@@ -11,10 +13,12 @@ TProgressScope::TProgressScope(int Min, int Max, const std::string& Title) {
 TProgressScope::~TProgressScope() {
   if (FFinished) return;
   // Only reached with an error in flight: a stop routine that throws too
-  // must not turn it into termination.
+  // must not turn it into termination; its error goes to the application.
   try {
     if (StopProgress) StopProgress();
-  } catch (...) {}
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
 }
 
 void TProgressScope::Show(int Progress) const {

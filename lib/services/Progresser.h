@@ -17,8 +17,8 @@ extern TStopProgressProc StopProgress;
 
 // Reports one piece of work: StartProgress now, StopProgress at Finish() on
 // the normal path (its errors propagate), or when the scope ends early with
-// an error in flight (then the stop routine's own error is dropped so the
-// first one reaches the caller).
+// an error in flight (then the first error reaches the caller and the stop
+// routine's own goes to the application).
 class TProgressScope {
 public:
   TProgressScope(int Min, int Max, const std::string& Title);

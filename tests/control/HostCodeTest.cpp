@@ -2,8 +2,8 @@
 // change: raise, or add and delete layers, objects and selections. The map
 // keeps only live things in its lists whatever they do; the sanitizer run
 // catches any use of what is gone.
-#include "Application.h"
 #include "Errors.h"
+#include "ExpectedErrors.h"
 #include "MapFixture.h"
 
 #include <gmock/gmock.h>
@@ -11,21 +11,6 @@
 using ::testing::ElementsAre;
 
 namespace {
-
-// Counts the errors the library hands to the application while it lives.
-class TApplicationErrors {
-public:
-  TApplicationErrors() : FPrevious(Application->OnException()) {
-    Application->SetOnException([this](TObject*, const std::exception_ptr&) { ++Count; });
-  }
-  ~TApplicationErrors() { Application->SetOnException(FPrevious); }
-  TApplicationErrors(const TApplicationErrors&) = delete;
-  TApplicationErrors& operator=(const TApplicationErrors&) = delete;
-  int Count = 0;
-
-private:
-  TApplication::TExceptionEvent FPrevious;
-};
 
 // An observer that runs a piece of host code on one kind of notification.
 class TActingLink : public TMapDataLink {
@@ -60,9 +45,10 @@ TEST_F(HostCodeTest, RaisingWhileASelectedObjectIsDeletedLeavesNoTraceOfIt) {
       Map->SetOnDelSelection([](TLumara*, TCustomMapObject*) { throw Exception("host refuses"); });
     Map->Paint();
     Map->Selection()->Add(&Town, false);
-    TApplicationErrors Errors;
+    TExpectedErrors Errors;
     Layer.DeleteObject(0);
-    EXPECT_EQ(Errors.Count, 1);
+    EXPECT_EQ(Errors.Messages(),
+              std::vector<std::string>{FromObserver ? "observer refuses" : "host refuses"});
     EXPECT_EQ(Map->Selection()->Count(), 0);
     EXPECT_EQ(Map->Displayed()->Count(), 1) << "only the other town is still listed";
     Map->SetOnDelSelection(nullptr);
@@ -78,9 +64,9 @@ TEST_F(HostCodeTest, RaisingBeforeALayerIsDestroyedIsReportedNotFatal) {
   Map->SetOnBeforeDelLayer([](TLumara*, TMapLayer*, bool ConfirmDelete, bool&) {
     if (!ConfirmDelete) throw Exception("too late to refuse");
   });
-  TApplicationErrors Errors;
+  TExpectedErrors Errors;
   Map->Layers()->Delete(0);
-  EXPECT_EQ(Errors.Count, 1) << "the layer's destruction reports what it cannot raise";
+  EXPECT_EQ(Errors.Count(), 1) << "the layer's destruction reports what it cannot raise";
   EXPECT_EQ(Map->Layers()->Count(), 0);
   EXPECT_EQ(Map->Displayed()->Count(), 0);
 }
@@ -180,8 +166,11 @@ TEST_F(HostCodeTest, AStopProgressErrorReachesTheCallerOfALoad) {
     return "no error";
   };
   EXPECT_EQ(ErrorOfLoading("worked_example.mif"), "progress display is gone");
-  // With an error of its own in flight, the load's error is the one that comes out.
+  // With an error of its own in flight, the load's error is the one that
+  // comes out, and the stop routine's goes to the application.
+  TExpectedErrors Errors;
   EXPECT_THAT(ErrorOfLoading("bad_coordinate.mif"), ::testing::HasSubstr("bad_coordinate.mif"));
+  EXPECT_EQ(Errors.Messages(), std::vector<std::string>{"progress display is gone"});
 }
 
 } // namespace
