@@ -29,25 +29,15 @@ namespace {
 // ---------------------------------------------------------------------------
 // Bytes and words
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\v' || C == '\f'; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-char Upper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
-
-bool SameAscii(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
-                                            [](char X, char Y) { return Upper(X) == Upper(Y); });
-}
-
 std::string_view SkipBlanks(std::string_view Text) {
   std::size_t At = 0;
-  while (At < Text.size() && IsBlank(Text[At])) ++At;
+  while (At < Text.size() && IsAsciiBlank(Text[At])) ++At;
   return Text.substr(At);
 }
 
 std::string_view TrimBlanks(std::string_view Text) {
   Text = SkipBlanks(Text);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  while (!Text.empty() && IsAsciiBlank(Text.back())) Text.remove_suffix(1);
   return Text;
 }
 
@@ -57,7 +47,7 @@ bool IsBlankLine(std::string_view Line) { return SkipBlanks(Line).empty(); }
 std::string_view NextToken(std::string_view& Text) {
   Text = SkipBlanks(Text);
   std::size_t End = 0;
-  while (End < Text.size() && !IsBlank(Text[End])) ++End;
+  while (End < Text.size() && !IsAsciiBlank(Text[End])) ++End;
   const std::string_view Token = Text.substr(0, End);
   Text.remove_prefix(End);
   return Token;
@@ -142,15 +132,15 @@ constexpr std::size_t LongestWord = 10;
 // letter case ignored. Rest is what follows the word.
 TMifWord FirstWord(std::string_view Line, std::string_view& Rest) {
   std::size_t At = 0;
-  while (At < Line.size() && IsBlank(Line[At])) ++At;
+  while (At < Line.size() && IsAsciiBlank(Line[At])) ++At;
   const std::size_t Start = At;
-  while (At < Line.size() && IsLetter(Line[At])) ++At;
+  while (At < Line.size() && IsAsciiLetter(Line[At])) ++At;
   Rest = Line.substr(At);
   const std::size_t Length = At - Start;
   if (Length == 0) return mwNone;
   if (Length > LongestWord) return mwOther;
   char Word[LongestWord];
-  for (std::size_t I = 0; I < Length; ++I) Word[I] = Upper(Line[Start + I]);
+  for (std::size_t I = 0; I < Length; ++I) Word[I] = AsciiUpper(Line[Start + I]);
   const std::string_view Text(Word, Length);
   for (const TWordName& Name : WordNames)
     if (Name.Text == Text) return Name.Word;
@@ -274,12 +264,13 @@ Extended ScanNumber(const char*& Cursor, const char* const End) {
   P += P < End && (*P == '-' || *P == '+');
   const char* const Unsigned = P;
   std::uint64_t Mantissa = 0; // wraps beyond 19 digits; then ToExtended does not use it
-  while (P < End && IsDigit(*P)) Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
+  while (P < End && IsAsciiDigit(*P)) Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
   const char* const Integer = P;
   long Fraction = 0;
   if (P < End && *P == '.') {
     const char* const First = ++P;
-    while (P < End && IsDigit(*P)) Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
+    while (P < End && IsAsciiDigit(*P))
+      Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
     Fraction = P - First;
   }
   const long Digits = (Integer - Unsigned) + Fraction;
@@ -292,9 +283,9 @@ Extended ScanNumber(const char*& Cursor, const char* const End) {
       NegativeExponent = *P == '-';
       ++P;
     }
-    Valid = P < End && IsDigit(*P);
+    Valid = P < End && IsAsciiDigit(*P);
     long Written = 0;
-    for (; P < End && IsDigit(*P); ++P)
+    for (; P < End && IsAsciiDigit(*P); ++P)
       Written = std::min<long>(Written * 10 + (*P - '0'), 1'000'000);
     Exponent += NegativeExponent ? -Written : Written;
   }
@@ -304,7 +295,7 @@ Extended ScanNumber(const char*& Cursor, const char* const End) {
     const char* Q = Unsigned;
     while (Q < P && (*Q == '0' || *Q == '.')) ++Q;
     long Remaining = 0;
-    for (const char* R = Q; R < P && *R != 'e' && *R != 'E'; ++R) Remaining += IsDigit(*R);
+    for (const char* R = Q; R < P && *R != 'e' && *R != 'E'; ++R) Remaining += IsAsciiDigit(*R);
     if (Remaining <= 19) Significant = static_cast<int>(Remaining);
   }
   Extended Magnitude = 0;
@@ -370,14 +361,14 @@ enum TPointLine : std::uint8_t { plPoint, plBlank, plMalformed };
 TPointLine ParsePointLine(std::string_view Line, const char* Readable, Extended& X, Extended& Y) {
   const char* P = Line.data();
   const char* const End = P + Line.size();
-  while (P < End && IsBlank(*P)) ++P;
+  while (P < End && IsAsciiBlank(*P)) ++P;
   if (P == End) return plBlank;
   if (!ScanCoordinate(P, End, Readable, X)) X = ScanNumber(P, End);
-  if (!P || P == End || !IsBlank(*P)) return plMalformed;
-  while (P < End && IsBlank(*P)) ++P;
+  if (!P || P == End || !IsAsciiBlank(*P)) return plMalformed;
+  while (P < End && IsAsciiBlank(*P)) ++P;
   if (P == End) return plMalformed;
   if (!ScanCoordinate(P, End, Readable, Y)) Y = ScanNumber(P, End);
-  if (!P || (P < End && !IsBlank(*P))) return plMalformed;
+  if (!P || (P < End && !IsAsciiBlank(*P))) return plMalformed;
   return plPoint;
 }
 
@@ -388,7 +379,7 @@ bool ParseInteger(std::string_view Text, std::int64_t& Value) {
     Negative = Text.front() == '-';
     Text.remove_prefix(1);
   }
-  if (Text.empty() || !IsDigit(Text.front())) return false;
+  if (Text.empty() || !IsAsciiDigit(Text.front())) return false;
   std::int64_t Magnitude = 0;
   const auto [Stop, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Magnitude);
   if (Error != std::errc{} || Stop != Text.data() + Text.size()) return false;
@@ -426,7 +417,7 @@ int MostPoints(const TMifLineReader& Reader, std::int64_t Count) {
 // YYYYMMDD, optionally followed by the time of a date-time value (hhmmss or
 // hhmmssmmm); the time counts only when WithTime is set.
 bool ParseMidDate(std::string_view Text, bool WithTime, TDateTime& Value) {
-  if (Text.size() < 8 || !std::all_of(Text.begin(), Text.end(), IsDigit)) return false;
+  if (Text.size() < 8 || !std::all_of(Text.begin(), Text.end(), IsAsciiDigit)) return false;
   if (Text.size() != 8 && Text.size() != 14 && Text.size() != 17) return false;
   const auto Number = [&](std::size_t From, std::size_t Count) {
     int Result = 0;
