@@ -467,8 +467,13 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     if (Definition.empty()) continue;
     std::string_view After;
     if (FirstWord(Definition, After) == mwData && TrimBlanks(After).empty()) return;
-    const std::string_view Name = NextToken(Definition);
-    Fields.Add(std::string(Name), ColumnType(SkipBlanks(Definition)), 0);
+    // A line without a blank is all type; its field has no name.
+    const std::size_t Blank = static_cast<std::size_t>(
+        std::find_if(Definition.begin(), Definition.end(), IsAsciiBlank) - Definition.begin());
+    const bool Named = Blank < Definition.size();
+    const std::string_view Name = Named ? Definition.substr(0, Blank) : std::string_view();
+    const std::string_view Type = Named ? SkipBlanks(Definition.substr(Blank)) : Definition;
+    Fields.Add(std::string(Name), ColumnType(Type), 0);
     ++Column;
   }
 }
@@ -523,8 +528,9 @@ bool TMifReader::ReadPartCount(std::int64_t& Count, const char* What) {
   return true;
 }
 
-// One point a line: X, blanks, Y; the rest of the line is not read. Blank
-// lines between points are passed over.
+// A point a line: X, blanks, Y; the rest of the line is not read. Blank
+// lines between points are passed over, and a line with X alone takes its Y
+// from the next line that is not blank.
 //
 // A new part reports each added point to its part list, which widens its
 // bounds by it. Widening the part list once by the corners of the part's own
@@ -560,14 +566,39 @@ bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
       Points.Add(X, Y, 0);
       ++Index;
       break;
+    case mpOnlyX:
+      Points.Add(X, ReadLoneY(Line), 0);
+      ++Index;
+      break;
     case mpBlank:
       break;
-    case mpOnlyX:
     case mpMalformed:
       Fail<EInOutError>(*FMif, "expected X and Y, found " + Shown(TrimBlanks(Line)));
     }
   }
   return true;
+}
+
+// Numbers are read across line ends: a Y may stand on a later line than its
+// X, after blank lines; the rest of its line is not read. Rare, so the text of
+// the X line is kept for the message before the next line replaces it.
+Extended TMifReader::ReadLoneY(std::string_view XLine) {
+  const std::string XPlace = FMif->Where();
+  const std::string XText = Shown(TrimBlanks(XLine));
+  std::string_view Line;
+  for (;;) {
+    if (!FMif->ReadLine(Line)) throw EInOutError(XPlace + ": expected X and Y, found " + XText);
+    const char* Cursor = Line.data();
+    Extended Y = 0;
+    switch (ScanMifField(Cursor, Line.data() + Line.size(), FMif->Readable(), Y)) {
+    case mfNumber:
+      return Y;
+    case mfEnd:
+      break;
+    case mfMalformed:
+      Fail<EInOutError>(*FMif, "expected Y, found " + Shown(TrimBlanks(Line)));
+    }
+  }
 }
 
 void TMifReader::ReadRegion(TCustomMapObject& Object, std::string_view Rest) {

@@ -77,6 +77,8 @@ private:
   // Reads Count points into Part, a new part of Parts: false when the input
   // ended first.
   bool ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count);
+  // The Y of a point whose line, XLine, held X alone.
+  Extended ReadLoneY(std::string_view XLine);
   [[nodiscard]] int IntegerItem(int Index, const char* Clause) const;
   void ReportProgress();
 
