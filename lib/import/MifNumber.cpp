@@ -201,21 +201,9 @@ TMifPointLine ScanMifPointLine(std::string_view Line, const char* Readable, Exte
                                Extended& Y) {
   const char* P = Line.data();
   const char* const End = P + Line.size();
-  switch (ScanMifField(P, End, Readable, X)) {
-  case mfEnd:
-    return mpBlank;
-  case mfMalformed:
-    return mpMalformed;
-  case mfNumber:
-    break;
-  }
-  switch (ScanMifField(P, End, Readable, Y)) {
-  case mfEnd:
-    return mpOnlyX;
-  case mfMalformed:
-    return mpMalformed;
-  case mfNumber:
-    break;
-  }
+  const TMifField First = ScanMifField(P, End, Readable, X);
+  if (First != mfNumber) return First == mfEnd ? mpBlank : mpMalformed;
+  const TMifField Second = ScanMifField(P, End, Readable, Y);
+  if (Second != mfNumber) return Second == mfEnd ? mpOnlyX : mpMalformed;
   return mpPoint;
 }

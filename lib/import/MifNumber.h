@@ -18,10 +18,10 @@
 
 // The common shape of a coordinate, read eight bytes at a time: a sign, up
 // to seven integer digits, a point and up to seven decimals, no exponent.
-// Bytes from End up to Readable may be looked at, but only when none of them
-// is a digit or a point (a line end and what follows it); at least sixteen
-// from the digits on must be readable. Answers false, consuming nothing,
-// for anything else, which ScanMifNumber then reads.
+// Bytes from End up to Readable may be looked at, so the byte at End, when
+// it is below Readable, must be no digit (a line end is none); at least
+// sixteen bytes from the digits on must be readable. Answers false,
+// consuming nothing, for anything else, which ScanMifNumber then reads.
 [[nodiscard]] bool ScanMifCoordinate(const char*& Cursor, const char* End, const char* Readable,
                                      Extended& Value);
 
