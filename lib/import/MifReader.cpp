@@ -5,49 +5,31 @@
 #include "Errors.h"
 #include "FileNames.h"
 #include "MapLayer.h"
+#include "MifNumber.h"
 #include "Polylines.h"
 #include "Symbol.h"
 #include "Text.h"
 #include "TraceMessage.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Bytes and words
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\v' || C == '\f'; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-char Upper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
-
-bool SameAscii(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(),
-                                            [](char X, char Y) { return Upper(X) == Upper(Y); });
-}
-
 std::string_view SkipBlanks(std::string_view Text) {
   std::size_t At = 0;
-  while (At < Text.size() && IsBlank(Text[At])) ++At;
+  while (At < Text.size() && IsAsciiBlank(Text[At])) ++At;
   return Text.substr(At);
 }
 
 std::string_view TrimBlanks(std::string_view Text) {
   Text = SkipBlanks(Text);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  while (!Text.empty() && IsAsciiBlank(Text.back())) Text.remove_suffix(1);
   return Text;
 }
 
@@ -57,7 +39,7 @@ bool IsBlankLine(std::string_view Line) { return SkipBlanks(Line).empty(); }
 std::string_view NextToken(std::string_view& Text) {
   Text = SkipBlanks(Text);
   std::size_t End = 0;
-  while (End < Text.size() && !IsBlank(Text[End])) ++End;
+  while (End < Text.size() && !IsAsciiBlank(Text[End])) ++End;
   const std::string_view Token = Text.substr(0, End);
   Text.remove_prefix(End);
   return Token;
@@ -142,15 +124,15 @@ constexpr std::size_t LongestWord = 10;
 // letter case ignored. Rest is what follows the word.
 TMifWord FirstWord(std::string_view Line, std::string_view& Rest) {
   std::size_t At = 0;
-  while (At < Line.size() && IsBlank(Line[At])) ++At;
+  while (At < Line.size() && IsAsciiBlank(Line[At])) ++At;
   const std::size_t Start = At;
-  while (At < Line.size() && IsLetter(Line[At])) ++At;
+  while (At < Line.size() && IsAsciiLetter(Line[At])) ++At;
   Rest = Line.substr(At);
   const std::size_t Length = At - Start;
   if (Length == 0) return mwNone;
   if (Length > LongestWord) return mwOther;
   char Word[LongestWord];
-  for (std::size_t I = 0; I < Length; ++I) Word[I] = Upper(Line[Start + I]);
+  for (std::size_t I = 0; I < Length; ++I) Word[I] = AsciiUpper(Line[Start + I]);
   const std::string_view Text(Word, Length);
   for (const TWordName& Name : WordNames)
     if (Name.Text == Text) return Name.Word;
@@ -191,212 +173,6 @@ unsigned NestedBit(TMifWord Word) {
 }
 
 // ---------------------------------------------------------------------------
-// Numbers. The whole token must be the number; a leading + is accepted, as
-// the platform's number reading accepted it; words (inf, nan), hexadecimal
-// and a decimal comma are not numbers. No locale is read.
-
-constexpr long double Powers10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                    1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                    1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-constexpr long ExactPowers = 27; // 10^27 = 2^27 * 5^27 and 5^27 < 2^64: exact in 80 bits
-
-// The magnitude of a decimal number of Digits significant digits in
-// Mantissa times 10^Exponent, as the nearest Extended. With up to 19 digits
-// (so Mantissa is exact) and a power of ten up to 10^27 it takes one exact
-// multiplication or division, which the hardware rounds correctly; anything
-// else goes to std::from_chars over Text, which rounds correctly too, only
-// slower.
-[[gnu::always_inline]] inline bool ToExtended(std::uint64_t Mantissa, int Digits, long Exponent,
-                                              const char* First, const char* Last,
-                                              Extended& Magnitude) {
-  if (Mantissa == 0 && Digits <= 19) {
-    Magnitude = 0;
-    return true;
-  }
-  if (Digits <= 19) {
-    const Extended Exact = Mantissa < (std::uint64_t{1} << 63)
-                               ? static_cast<Extended>(static_cast<std::int64_t>(Mantissa))
-                               : static_cast<Extended>(Mantissa);
-    if (Exponent >= 0 && Exponent <= ExactPowers) {
-      Magnitude = Exact * Powers10[Exponent];
-      return true;
-    }
-    if (Exponent < 0 && Exponent >= -ExactPowers) {
-      Magnitude = Exact / Powers10[-Exponent];
-      return true;
-    }
-  }
-  const auto [Stop, Error] = std::from_chars(First, Last, Magnitude, std::chars_format::general);
-  return Error == std::errc{} && Stop == Last;
-}
-
-// Eight bytes from P, the first in the lowest byte.
-std::uint64_t LoadWord(const char* P) {
-  std::uint64_t Word = 0;
-  std::memcpy(&Word, P, sizeof Word);
-  if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
-  return Word;
-}
-
-// How many of the eight bytes of Word, from the first on, are digits. A byte
-// of 0xFA or more carries into the next byte, which can only spoil the
-// answer for bytes after the first that is no digit.
-int LeadingDigits(std::uint64_t Word) {
-  const std::uint64_t High = 0xF0F0F0F0F0F0F0F0ULL;
-  const std::uint64_t Flags = (Word & High) | (((Word + 0x0606060606060606ULL) & High) >> 4);
-  const std::uint64_t Others = Flags ^ 0x3333333333333333ULL; // non-zero bytes: no digit
-  return Others == 0 ? 8 : __builtin_ctzll(Others) / 8;
-}
-
-// The value of the first Count (1 to 8) digits of Word.
-std::uint64_t DigitsValue(std::uint64_t Word, int Count) {
-  const int Shift = 8 * (8 - Count); // the digits to the high bytes, zeros before them
-  std::uint64_t Value = (Word << Shift) - (0x3030303030303030ULL << Shift);
-  Value = Value * 10 + (Value >> 8);
-  Value = (((Value & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-           (((Value >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-          32;
-  return Value;
-}
-
-constexpr std::uint64_t IntegerPowers10[] = {1,      10,      100,      1000,     10000,
-                                             100000, 1000000, 10000000, 100000000};
-
-// Scans a decimal number from Cursor: an optional sign, digits with an
-// optional point (at least one digit), an optional exponent. Answers the
-// number and moves Cursor past it, or sets Cursor to null when it holds
-// none. The caller decides what may follow. (The value is answered, not
-// stored through a reference: an 80-bit store loaded again at once stalls.)
-Extended ScanNumber(const char*& Cursor, const char* const End) {
-  const char* P = Cursor;
-  const bool Negative = P < End && *P == '-';
-  P += P < End && (*P == '-' || *P == '+');
-  const char* const Unsigned = P;
-  std::uint64_t Mantissa = 0; // wraps beyond 19 digits; then ToExtended does not use it
-  while (P < End && IsDigit(*P)) Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
-  const char* const Integer = P;
-  long Fraction = 0;
-  if (P < End && *P == '.') {
-    const char* const First = ++P;
-    while (P < End && IsDigit(*P)) Mantissa = Mantissa * 10 + static_cast<unsigned>(*P++ - '0');
-    Fraction = P - First;
-  }
-  const long Digits = (Integer - Unsigned) + Fraction;
-  long Exponent = -Fraction;
-  bool Valid = Digits > 0;
-  if (Valid && P < End && (*P == 'e' || *P == 'E')) {
-    ++P;
-    bool NegativeExponent = false;
-    if (P < End && (*P == '+' || *P == '-')) {
-      NegativeExponent = *P == '-';
-      ++P;
-    }
-    Valid = P < End && IsDigit(*P);
-    long Written = 0;
-    for (; P < End && IsDigit(*P); ++P)
-      Written = std::min<long>(Written * 10 + (*P - '0'), 1'000'000);
-    Exponent += NegativeExponent ? -Written : Written;
-  }
-  int Significant = static_cast<int>(std::min<long>(Digits, 20));
-  if (Significant > 19) {
-    // Leading zeros are no significant digits: count again without them.
-    const char* Q = Unsigned;
-    while (Q < P && (*Q == '0' || *Q == '.')) ++Q;
-    long Remaining = 0;
-    for (const char* R = Q; R < P && *R != 'e' && *R != 'E'; ++R) Remaining += IsDigit(*R);
-    if (Remaining <= 19) Significant = static_cast<int>(Remaining);
-  }
-  Extended Magnitude = 0;
-  if (!Valid || !ToExtended(Mantissa, Significant, Exponent, Unsigned, P, Magnitude)) {
-    Cursor = nullptr;
-    return 0;
-  }
-  Cursor = P;
-  return Negative ? -Magnitude : Magnitude;
-}
-
-// The common shape of a coordinate, taken eight bytes at a time without a
-// branch per digit: a sign, up to seven integer digits, a point and up to
-// seven decimals, no exponent. Bytes from End up to Readable may be looked
-// at (they are the line end, which is no digit, and what follows it); at
-// least sixteen from the digits on must be readable. Answers false,
-// consuming nothing, for anything else, which ScanNumber then reads.
-// Fourteen digits at most, so the mantissa is exact and one division by a
-// power of ten gives the nearest Extended.
-bool ScanCoordinate(const char*& Cursor, const char* const End, const char* const Readable,
-                    Extended& Value) {
-  const char* P = Cursor;
-  const bool Negative = *P == '-';
-  P += *P == '-' || *P == '+';
-  if (Readable - P < 16) return false;
-  const std::uint64_t Word = LoadWord(P);
-  const int Head = LeadingDigits(Word);
-  if (Head == 8) return false;
-  std::uint64_t Mantissa = Head > 0 ? DigitsValue(Word, Head) : 0;
-  P += Head;
-  int Tail = 0;
-  if (P < End && *P == '.') {
-    const std::uint64_t Decimals = LoadWord(P + 1);
-    Tail = LeadingDigits(Decimals);
-    if (Tail == 8) return false;
-    if (Tail > 0) Mantissa = Mantissa * IntegerPowers10[Tail] + DigitsValue(Decimals, Tail);
-    P += 1 + Tail;
-  }
-  if (Head + Tail == 0 || (P < End && (*P == 'e' || *P == 'E'))) return false;
-  const Extended Magnitude =
-      static_cast<Extended>(static_cast<std::int64_t>(Mantissa)) / Powers10[Tail];
-  Value = Negative ? -Magnitude : Magnitude;
-  Cursor = P;
-  return true;
-}
-
-// The whole of Text as a decimal number. A leading + is accepted, as the
-// platform's number reading accepted it; words (inf, nan), hexadecimal and a
-// decimal comma are not numbers.
-bool ParseNumber(std::string_view Text, Extended& Value) {
-  const char* const End = Text.data() + Text.size();
-  const char* P = Text.data();
-  const Extended Number = ScanNumber(P, End);
-  if (P != End) return false;
-  Value = Number;
-  return true;
-}
-
-enum TPointLine : std::uint8_t { plPoint, plBlank, plMalformed };
-
-// A point line: blanks, X, blanks, Y, then blanks or anything after a blank.
-// Bytes from the end of Line up to Readable may be looked at.
-TPointLine ParsePointLine(std::string_view Line, const char* Readable, Extended& X, Extended& Y) {
-  const char* P = Line.data();
-  const char* const End = P + Line.size();
-  while (P < End && IsBlank(*P)) ++P;
-  if (P == End) return plBlank;
-  if (!ScanCoordinate(P, End, Readable, X)) X = ScanNumber(P, End);
-  if (!P || P == End || !IsBlank(*P)) return plMalformed;
-  while (P < End && IsBlank(*P)) ++P;
-  if (P == End) return plMalformed;
-  if (!ScanCoordinate(P, End, Readable, Y)) Y = ScanNumber(P, End);
-  if (!P || (P < End && !IsBlank(*P))) return plMalformed;
-  return plPoint;
-}
-
-// A whole-token decimal integer with an optional sign.
-bool ParseInteger(std::string_view Text, std::int64_t& Value) {
-  bool Negative = false;
-  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) {
-    Negative = Text.front() == '-';
-    Text.remove_prefix(1);
-  }
-  if (Text.empty() || !IsDigit(Text.front())) return false;
-  std::int64_t Magnitude = 0;
-  const auto [Stop, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Magnitude);
-  if (Error != std::errc{} || Stop != Text.data() + Text.size()) return false;
-  Value = Negative ? -Magnitude : Magnitude;
-  return true;
-}
-
-// ---------------------------------------------------------------------------
 // Errors: the class callers expect, with the place and the text found.
 
 template <class TError>
@@ -426,7 +202,7 @@ int MostPoints(const TMifLineReader& Reader, std::int64_t Count) {
 // YYYYMMDD, optionally followed by the time of a date-time value (hhmmss or
 // hhmmssmmm); the time counts only when WithTime is set.
 bool ParseMidDate(std::string_view Text, bool WithTime, TDateTime& Value) {
-  if (Text.size() < 8 || !std::all_of(Text.begin(), Text.end(), IsDigit)) return false;
+  if (Text.size() < 8 || !std::all_of(Text.begin(), Text.end(), IsAsciiDigit)) return false;
   if (Text.size() != 8 && Text.size() != 14 && Text.size() != 17) return false;
   const auto Number = [&](std::size_t From, std::size_t Count) {
     int Result = 0;
@@ -497,115 +273,6 @@ TColor MIFColorToColor(int Value) {
   const int Green = std::min(255, Rest / 256);
   const int Blue = std::min(255, Rest % 256);
   return static_cast<TColor>((Red & 0xFF) | (Green & 0xFF) << 8 | (Blue & 0xFF) << 16);
-}
-
-// ---------------------------------------------------------------------------
-// TMifLineReader
-
-namespace {
-constexpr std::size_t InitialBuffer = 256 * 1024;
-}
-
-TMifLineReader::TMifLineReader(std::string_view Text, std::string Name)
-    : FName(std::move(Name)), FStart(Text.data()), FPos(Text.data()),
-      FEnd(Text.data() + Text.size()), FAtEnd(true), FSize(Text.size()) {}
-
-TMifLineReader::TMifLineReader(const std::string& FileName) : FName(FileName) {
-  errno = 0;
-  FFile = std::fopen(FileName.c_str(), "rb");
-  if (!FFile) throw EInOutError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-  std::setvbuf(FFile, nullptr, _IONBF, 0); // the reader has its own buffer
-  std::error_code Error;
-  const std::uintmax_t Size = std::filesystem::file_size(FileName, Error);
-  FSize = Error ? 0 : static_cast<std::uint64_t>(Size);
-  FCapacity = static_cast<std::size_t>(
-      std::min<std::uint64_t>(InitialBuffer, std::max<std::uint64_t>(FSize, 4096)));
-  FBuffer = std::make_unique<char[]>(FCapacity);
-  FStart = FPos = FEnd = FBuffer.get();
-}
-
-TMifLineReader::~TMifLineReader() {
-  if (FFile) std::fclose(FFile);
-}
-
-std::string TMifLineReader::Where() const { return FName + ":" + std::to_string(FLine); }
-
-std::uint64_t TMifLineReader::Position() const {
-  return FWindowOffset + static_cast<std::uint64_t>(FPos - FStart);
-}
-
-bool TMifLineReader::Refill() {
-  if (FAtEnd || !FFile) return false;
-  const std::size_t Kept = static_cast<std::size_t>(FEnd - FPos);
-  FWindowOffset += static_cast<std::uint64_t>(FPos - FStart);
-  if (Kept == FCapacity) {
-    // A line longer than the buffer: the buffer grows to hold it.
-    const std::size_t Capacity = FCapacity * 2;
-    auto Grown = std::make_unique<char[]>(Capacity);
-    std::memcpy(Grown.get(), FPos, Kept);
-    FBuffer = std::move(Grown);
-    FCapacity = Capacity;
-  } else if (Kept > 0 && FPos != FBuffer.get()) {
-    std::memmove(FBuffer.get(), FPos, Kept);
-  }
-  char* const Buffer = FBuffer.get();
-  errno = 0;
-  const std::size_t Got = std::fread(Buffer + Kept, 1, FCapacity - Kept, FFile);
-  if (Got < FCapacity - Kept) {
-    if (std::ferror(FFile))
-      throw EInOutError(FName + ":" + std::to_string(FLine + 1) +
-                        ": cannot read the file: " + std::strerror(errno));
-    FAtEnd = true;
-  }
-  FStart = FPos = Buffer;
-  FEnd = Buffer + Kept + Got;
-  return Got > 0;
-}
-
-namespace {
-// The first CR or LF in P .. End, or End; sixteen bytes at a time where it can.
-const char* FindLineEnd(const char* P, const char* const End) {
-#if defined(__SSE2__)
-  const __m128i LF = _mm_set1_epi8('\n');
-  const __m128i CR = _mm_set1_epi8('\r');
-  while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const int Mask =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Bytes, LF), _mm_cmpeq_epi8(Bytes, CR)));
-    if (Mask != 0) return P + __builtin_ctz(static_cast<unsigned>(Mask));
-    P += 16;
-  }
-#endif
-  while (P < End && *P != '\n' && *P != '\r') ++P;
-  return P;
-}
-} // namespace
-
-// A line ends at the first CR or LF; a CR directly followed by an LF ends it
-// together with the LF.
-bool TMifLineReader::ReadLine(std::string_view& Line) {
-  for (;;) {
-    const char* const Found = FindLineEnd(FPos, FEnd);
-    const char* Next = nullptr;
-    if (Found < FEnd) {
-      if (*Found == '\n' || Found + 1 < FEnd)
-        Next = *Found == '\r' && Found[1] == '\n' ? Found + 2 : Found + 1;
-      else if (FAtEnd)
-        Next = Found + 1; // a CR at the very end of the input
-      // Otherwise a CR ends the window, and an LF may follow it.
-    } else if (FAtEnd) {
-      if (FPos == FEnd) return false;
-      Next = FEnd; // the last line has no line end
-    }
-    if (!Next) {
-      Refill();
-      continue;
-    }
-    Line = std::string_view(FPos, static_cast<std::size_t>(Found - FPos));
-    FPos = Next;
-    if (++FLine == 1 && Line.starts_with("\xEF\xBB\xBF")) Line.remove_prefix(3);
-    return true;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -740,7 +407,7 @@ void TMifReader::Scan() {
         std::string_view Text = Rest;
         const std::string_view Token = NextToken(Text);
         std::int64_t Count = 0;
-        if (!ParseInteger(Token, Count) || Count < 0)
+        if (!ParseMifInteger(Token, Count) || Count < 0)
           Fail<EConvertError>(*FMif,
                               "expected a part count after COLLECTION, found " + Shown(Token));
         FNested = static_cast<int>(std::min<std::int64_t>(Count, 3));
@@ -789,7 +456,7 @@ void TMifReader::ReadColumns(std::string_view Rest) {
   std::string_view Text = Rest;
   const std::string_view Token = NextToken(Text);
   std::int64_t Count = 0;
-  if (!ParseInteger(Token, Count) || Count < 0)
+  if (!ParseMifInteger(Token, Count) || Count < 0)
     Fail<EConvertError>(*FMif, "expected a column count after COLUMNS, found " + Shown(Token));
   TDataFields& Fields = FLayer.Fields();
   Fields.Clear();
@@ -800,8 +467,13 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     if (Definition.empty()) continue;
     std::string_view After;
     if (FirstWord(Definition, After) == mwData && TrimBlanks(After).empty()) return;
-    const std::string_view Name = NextToken(Definition);
-    Fields.Add(std::string(Name), ColumnType(SkipBlanks(Definition)), 0);
+    // A line without a blank is all type; its field has no name.
+    const std::size_t Blank = static_cast<std::size_t>(
+        std::find_if(Definition.begin(), Definition.end(), IsAsciiBlank) - Definition.begin());
+    const bool Named = Blank < Definition.size();
+    const std::string_view Name = Named ? Definition.substr(0, Blank) : std::string_view();
+    const std::string_view Type = Named ? SkipBlanks(Definition.substr(Blank)) : Definition;
+    Fields.Add(std::string(Name), ColumnType(Type), 0);
     ++Column;
   }
 }
@@ -837,7 +509,7 @@ std::int64_t TMifReader::StatementCount(std::string_view Rest, const char* State
     if (!SkipBlanks(Text).empty()) Token = TrimBlanks(Line);
   }
   std::int64_t Count = 0;
-  if (!ParseInteger(Token, Count) || Count < 0)
+  if (!ParseMifInteger(Token, Count) || Count < 0)
     Fail<EConvertError>(*FMif, std::string("expected ") + What + " after " + Statement +
                                    ", found " + Shown(Token));
   return Count;
@@ -850,14 +522,15 @@ bool TMifReader::ReadPartCount(std::int64_t& Count, const char* What) {
   } while (IsBlankLine(Line));
   std::string_view Text = Line;
   const std::string_view Token = NextToken(Text);
-  if (!ParseInteger(Token, Count) || Count < 0)
+  if (!ParseMifInteger(Token, Count) || Count < 0)
     Fail<EInOutError>(*FMif, std::string("expected the point count of ") + What + ", found " +
                                  Shown(TrimBlanks(Line)));
   return true;
 }
 
-// One point a line: X, blanks, Y; the rest of the line is not read. Blank
-// lines between points are passed over.
+// A point a line: X, blanks, Y; the rest of the line is not read. Blank
+// lines between points are passed over, and a line with X alone takes its Y
+// from the next line that is not blank.
 //
 // A new part reports each added point to its part list, which widens its
 // bounds by it. Widening the part list once by the corners of the part's own
@@ -888,18 +561,44 @@ bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
       Points.ShrinkToFit();
       return false;
     }
-    switch (ParsePointLine(Line, FMif->Readable(), X, Y)) {
-    case plPoint:
+    switch (ScanMifPointLine(Line, FMif->Readable(), X, Y)) {
+    case mpPoint:
       Points.Add(X, Y, 0);
       ++Index;
       break;
-    case plBlank:
+    case mpOnlyX:
+      Points.Add(X, ReadLoneY(Line), 0);
+      ++Index;
       break;
-    case plMalformed:
+    case mpBlank:
+      break;
+    case mpMalformed:
       Fail<EInOutError>(*FMif, "expected X and Y, found " + Shown(TrimBlanks(Line)));
     }
   }
   return true;
+}
+
+// Numbers are read across line ends: a Y may stand on a later line than its
+// X, after blank lines; the rest of its line is not read. Rare, so the text of
+// the X line is kept for the message before the next line replaces it.
+Extended TMifReader::ReadLoneY(std::string_view XLine) {
+  const std::string XPlace = FMif->Where();
+  const std::string XText = Shown(TrimBlanks(XLine));
+  std::string_view Line;
+  for (;;) {
+    if (!FMif->ReadLine(Line)) throw EInOutError(XPlace + ": expected X and Y, found " + XText);
+    const char* Cursor = Line.data();
+    Extended Y = 0;
+    switch (ScanMifField(Cursor, Line.data() + Line.size(), FMif->Readable(), Y)) {
+    case mfNumber:
+      return Y;
+    case mfEnd:
+      break;
+    case mfMalformed:
+      Fail<EInOutError>(*FMif, "expected Y, found " + Shown(TrimBlanks(Line)));
+    }
+  }
 }
 
 void TMifReader::ReadRegion(TCustomMapObject& Object, std::string_view Rest) {
@@ -940,7 +639,7 @@ void TMifReader::ReadPoint(TCustomMapObject& Object, std::string_view Rest) {
   Extended X = 0, Y = 0;
   for (int Index = 0; Index < 2; ++Index) {
     const std::string& Value = FClauses.Items(Index).Value();
-    if (!ParseNumber(Value, Index == 0 ? X : Y))
+    if (!ParseMifNumber(Value, Index == 0 ? X : Y))
       Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid coordinate in POINT");
   }
   auto& Symbol = static_cast<TSymbol&>(Object);
@@ -961,7 +660,7 @@ bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
 int TMifReader::IntegerItem(int Index, const char* Clause) const {
   const std::string& Value = FClauses.Items(Index).Value();
   std::int64_t Number = 0;
-  if (!ParseInteger(Value, Number) || Number < INT32_MIN || Number > INT32_MAX)
+  if (!ParseMifInteger(Value, Number) || Number < INT32_MIN || Number > INT32_MAX)
     Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid integer in " + Clause);
   return static_cast<int>(Number);
 }

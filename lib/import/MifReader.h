@@ -18,12 +18,11 @@
 #include "Graphics.h"
 #include "MapLayer.h"
 #include "MapObject.h"
+#include "MifLineReader.h"
 #include "StringParserU.h"
 #include "SyntaxParser.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,60 +32,6 @@
 // toward zero and the remainder keeps the sign of the dividend, each
 // component then reduced to its lowest 8 bits.
 [[nodiscard]] TColor MIFColorToColor(int Value);
-
-// Lines of one input, a file or text in memory. It owns the input, its name
-// for messages and the number of the last line read, and nothing else counts
-// lines. A line ends at CR LF, LF or CR; the final line needs no end. A UTF-8
-// byte order mark before the first line is dropped. Files are streamed
-// through a buffer that grows only to hold a line longer than it.
-class TMifLineReader {
-public:
-  // Reads Text, which must outlive the reader; Name stands for it in messages.
-  TMifLineReader(std::string_view Text, std::string Name);
-  // Opens FileName for reading; raises EInOutError naming it when it cannot.
-  explicit TMifLineReader(const std::string& FileName);
-  ~TMifLineReader();
-  TMifLineReader(const TMifLineReader&) = delete;
-  TMifLineReader& operator=(const TMifLineReader&) = delete;
-
-  // The next line without its end, valid until the next call; false at the
-  // end of the input. Raises EInOutError when the file cannot be read.
-  bool ReadLine(std::string_view& Line);
-
-  // The bytes after the last line read, from its line end on, up to this
-  // end stay readable until the next ReadLine (at the end of the input, the
-  // line's own end).
-  [[nodiscard]] const char* Readable() const { return FEnd; }
-
-  [[nodiscard]] const std::string& Name() const { return FName; }
-  // 1-based number of the last line read; 0 before the first.
-  [[nodiscard]] std::int64_t Line() const { return FLine; }
-  // "Name:Line", the place of the last line read, for messages.
-  [[nodiscard]] std::string Where() const;
-  // Bytes of the input, and bytes read so far (line ends included).
-  [[nodiscard]] std::uint64_t Size() const { return FSize; }
-  [[nodiscard]] std::uint64_t Position() const;
-  [[nodiscard]] std::uint64_t Remaining() const {
-    return FSize > Position() ? FSize - Position() : 0;
-  }
-
-private:
-  // Moves the unread bytes to the front of the buffer (growing it when they
-  // fill it) and reads more behind them; false when nothing more came.
-  bool Refill();
-
-  std::string FName;
-  std::FILE* FFile = nullptr; // owned; null for text in memory
-  std::unique_ptr<char[]> FBuffer;
-  std::size_t FCapacity = 0;
-  const char* FStart = nullptr; // the window of input in hand: FStart .. FEnd
-  const char* FPos = nullptr;   // the next unread byte
-  const char* FEnd = nullptr;
-  bool FAtEnd = false;             // nothing lies beyond FEnd
-  std::uint64_t FWindowOffset = 0; // input offset of FStart
-  std::uint64_t FSize = 0;
-  std::int64_t FLine = 0;
-};
 
 // Reads one MIF/MID pair into a layer. A reader is used for one load.
 class TMifReader {
@@ -132,6 +77,8 @@ private:
   // Reads Count points into Part, a new part of Parts: false when the input
   // ended first.
   bool ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count);
+  // The Y of a point whose line, XLine, held X alone.
+  Extended ReadLoneY(std::string_view XLine);
   [[nodiscard]] int IntegerItem(int Index, const char* Clause) const;
   void ReportProgress();
 

@@ -77,9 +77,9 @@ bool StartsWithNoCase(std::string_view Text, std::size_t At, std::string_view Wo
 
 // Counts how often the letter at At repeats, case ignored.
 std::size_t RunLength(std::string_view Text, std::size_t At) {
-  const char Letter = UpperCaseAscii(Text.substr(At, 1))[0];
+  const char Letter = AsciiUpper(Text[At]);
   std::size_t End = At;
-  while (End < Text.size() && UpperCaseAscii(Text.substr(End, 1))[0] == Letter) ++End;
+  while (End < Text.size() && AsciiUpper(Text[End]) == Letter) ++End;
   return End - At;
 }
 
@@ -125,7 +125,7 @@ public:
         At += Length;
         continue;
       }
-      const char Upper = UpperCaseAscii(Pattern.substr(At, 1))[0];
+      const char Upper = AsciiUpper(Pattern[At]);
       const std::size_t Repeat = RunLength(Pattern, At);
       std::size_t Used = Repeat;
       switch (Upper) {

@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include "Errors.h"
+#include "Text.h"
 
 #include <array>
 #include <charconv>
@@ -8,10 +9,11 @@
 
 namespace {
 
+// Number text may stand between white space (a value typed with a line end
+// or a tab); other control characters make it no number.
 std::string_view TrimBlanks(std::string_view Text) {
-  const auto IsBlank = [](char C) { return C == ' ' || (C >= '\t' && C <= '\r'); };
-  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  while (!Text.empty() && IsAsciiBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsAsciiBlank(Text.back())) Text.remove_suffix(1);
   return Text;
 }
 
@@ -22,8 +24,6 @@ bool TakeSign(std::string_view& Text) {
   Text.remove_prefix(1);
   return Negative;
 }
-
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 std::string Quoted(std::string_view Text) { return "\"" + std::string(Text) + "\""; }
 
@@ -38,7 +38,7 @@ std::string IntToStr(std::int64_t Value) {
 bool TryStrToInt(std::string_view Text, std::int32_t& Value) {
   Text = TrimBlanks(Text);
   const bool Negative = TakeSign(Text);
-  if (Text.empty() || !IsDigit(Text.front())) return false;
+  if (Text.empty() || !IsAsciiDigit(Text.front())) return false;
   std::int64_t Magnitude = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Magnitude);
   if (Error != std::errc{} || End != Text.data() + Text.size()) return false;
@@ -58,7 +58,7 @@ std::int32_t StrToInt(std::string_view Text) {
 bool TryStrToFloat(std::string_view Text, Extended& Value) {
   Text = TrimBlanks(Text);
   const bool Negative = TakeSign(Text);
-  if (Text.empty() || !(IsDigit(Text.front()) || Text.front() == '.')) return false;
+  if (Text.empty() || !(IsAsciiDigit(Text.front()) || Text.front() == '.')) return false;
   Extended Magnitude = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Magnitude,
                                             std::chars_format::general);
@@ -91,7 +91,7 @@ std::string FloatToStr(Extended Value) {
   const std::size_t ExponentAt = Scientific.find('e');
   std::string Digits;
   for (const char C : Scientific.substr(0, ExponentAt))
-    if (IsDigit(C)) Digits += C;
+    if (IsAsciiDigit(C)) Digits += C;
   while (Digits.size() > 1 && Digits.back() == '0') Digits.pop_back();
   int Exponent = 0;
   std::string_view ExponentText = Scientific.substr(ExponentAt + 1);

@@ -9,15 +9,9 @@
 
 namespace {
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
-
-bool IsAscii(std::string_view Text) {
-  return std::all_of(Text.begin(), Text.end(),
-                     [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+bool IsAsciiText(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) { return IsAscii(C); });
 }
-
-char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
 // The characters of bytes 0x80..0x9F in Windows-1252; the five bytes the code
 // page leaves undefined map to the C1 controls of the same value.
@@ -25,12 +19,6 @@ constexpr std::array<char16_t, 32> Windows1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-bool SameAscii(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           return UpperAscii(X) == UpperAscii(Y);
-         });
-}
 
 // The charsets a MIF file names and the decoder names (ICU's, through Qt) of their
 // code pages. WindowsLatin1, UTF-8 and the charsets without a code page
@@ -98,40 +86,43 @@ QStringDecoder* DecoderFor(const std::string& Codec) {
 
 } // namespace
 
+bool SameAscii(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           return AsciiUpper(X) == AsciiUpper(Y);
+         });
+}
+
 std::string UpperCaseAscii(std::string_view Text) {
   std::string Result(Text);
-  std::transform(Result.begin(), Result.end(), Result.begin(), UpperAscii);
+  std::transform(Result.begin(), Result.end(), Result.begin(), AsciiUpper);
   return Result;
 }
 
 std::string LowerCaseAscii(std::string_view Text) {
   std::string Result(Text);
-  std::transform(Result.begin(), Result.end(), Result.begin(), LowerAscii);
+  std::transform(Result.begin(), Result.end(), Result.begin(), AsciiLower);
   return Result;
 }
 
 std::string TrimLeft(std::string_view Text) {
-  const auto First = std::find_if_not(Text.begin(), Text.end(), IsBlank);
+  const auto First = std::find_if_not(Text.begin(), Text.end(), IsAsciiBlankOrControl);
   return std::string(First, Text.end());
 }
 
 std::string TrimRight(std::string_view Text) {
-  const auto Last = std::find_if_not(Text.rbegin(), Text.rend(), IsBlank);
+  const auto Last = std::find_if_not(Text.rbegin(), Text.rend(), IsAsciiBlankOrControl);
   return std::string(Text.begin(), Last.base());
 }
 
 std::string Trim(std::string_view Text) { return TrimLeft(TrimRight(Text)); }
 
 bool SameText(std::string_view A, std::string_view B) {
-  if (IsAscii(A) && IsAscii(B))
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-             return UpperAscii(X) == UpperAscii(Y);
-           });
+  if (IsAsciiText(A) && IsAsciiText(B)) return SameAscii(A, B);
   return DisplayText(A).compare(DisplayText(B), Qt::CaseInsensitive) == 0;
 }
 
 bool IsValidUtf8(std::string_view Text) {
-  if (IsAscii(Text)) return true;
+  if (IsAsciiText(Text)) return true;
   QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString Decoded = Decoder(QByteArrayView(Text.data(), static_cast<qsizetype>(Text.size())));
   return !Decoder.hasError();
@@ -155,7 +146,8 @@ QString DisplayText(std::string_view Text) {
 QString DisplayText(std::string_view Text, std::string_view Charset) {
   if (Charset.empty() || SameAscii(Charset, "Neutral")) return DisplayText(Text);
   // Every charset here agrees with ASCII on its first 128 bytes.
-  if (IsAscii(Text)) return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+  if (IsAsciiText(Text))
+    return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
   if (SameAscii(Charset, "WindowsLatin1")) return FromWindows1252(Text);
   if (SameAscii(Charset, "ISO8859_1"))
     return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));

@@ -7,6 +7,31 @@
 #include <string>
 #include <string_view>
 
+// ASCII character tests on single bytes; bytes from 128 up are none of these.
+//
+// Two kinds of blank: IsAsciiBlank is the white space that separates words
+// and numbers (space, tab, line feed, vertical tab, form feed, carriage
+// return); IsAsciiBlankOrControl is what trimming removes (every byte up to
+// and including the space, so control characters go too).
+[[nodiscard]] constexpr bool IsAsciiBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+[[nodiscard]] constexpr bool IsAsciiBlankOrControl(char C) {
+  return static_cast<unsigned char>(C) <= ' ';
+}
+[[nodiscard]] constexpr bool IsAsciiDigit(char C) { return C >= '0' && C <= '9'; }
+[[nodiscard]] constexpr bool IsAsciiLetter(char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+[[nodiscard]] constexpr bool IsAscii(char C) { return static_cast<unsigned char>(C) < 0x80; }
+[[nodiscard]] constexpr char AsciiUpper(char C) {
+  return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+[[nodiscard]] constexpr char AsciiLower(char C) {
+  return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+// Equality ignoring the letter case of a-z only.
+[[nodiscard]] bool SameAscii(std::string_view A, std::string_view B);
+
 // Upper-cases the ASCII letters a-z only; every other byte is kept.
 [[nodiscard]] std::string UpperCaseAscii(std::string_view Text);
 [[nodiscard]] std::string LowerCaseAscii(std::string_view Text);

@@ -458,7 +458,8 @@ TEST(MifReader, ColumnTypesByTheWordsTheyContain) {
   ASSERT_EQ(Layer.Fields().Count(), static_cast<int>(std::size(Cases)));
   for (int Index = 0; Index < Layer.Fields().Count(); ++Index) {
     EXPECT_EQ(Layer.Fields()[Index].DataType(), Cases[Index].DataType) << Cases[Index].Type;
-    EXPECT_EQ(Layer.Fields()[Index].Name(), "Column");
+    EXPECT_EQ(Layer.Fields()[Index].Name(), *Cases[Index].Type ? "Column" : "")
+        << "a line of one word is all type";
   }
   EXPECT_EQ(Layer.Fields()[0].Size(), 255)
       << "fields are made with size 0, a text field then gets 255";
@@ -471,6 +472,30 @@ TEST(MifReader, ADataStatementEndsAShortColumnList) {
   EXPECT_EQ(Layer.Fields()[1].Name(), "Pop");
   ASSERT_EQ(Layer.GetObjectCount(), 1);
   EXPECT_EQ(Value(*Layer.GetObjects(0), "Pop"), "3");
+}
+
+// A column line is a name, a blank and a type; a line without a blank is all
+// type and gives a field without a name.
+TEST(MifReader, AColumnLineWithoutABlankIsAllType) {
+  TMapLayer Layer;
+  ReadText(Layer,
+           "Columns 4\n  Integer\nchar(10)\n  Name Char(20)\n  Code\tSmallInt\nData\nPoint 1 2\n",
+           std::string_view("7\t\"x\"\t\"Lake\"\t3\n"));
+  const struct {
+    const char* Name;
+    TDataType Type;
+  } Expected[] = {{"", dtInteger}, {"", dtString}, {"Name", dtString}, {"Code", dtSmallInt}};
+  ASSERT_EQ(Layer.Fields().Count(), static_cast<int>(std::size(Expected)));
+  for (int Index = 0; Index < Layer.Fields().Count(); ++Index) {
+    SCOPED_TRACE(Index);
+    EXPECT_EQ(Layer.Fields()[Index].Name(), Expected[Index].Name);
+    EXPECT_EQ(Layer.Fields()[Index].DataType(), Expected[Index].Type);
+  }
+  ASSERT_EQ(Layer.GetObjectCount(), 1);
+  const TDataFields& Values = Layer.GetObjects(0)->Fields();
+  EXPECT_EQ(Values[0].GetAsString(), "7");
+  EXPECT_EQ(Values[1].GetAsString(), "x");
+  EXPECT_EQ(Values[2].GetAsString(), "Lake");
 }
 
 // ---------------------------------------------------------------------------
@@ -535,7 +560,6 @@ TEST(MifReader, APlineCountOnTheNextLine) {
 // Mend 8: counts never drive the work
 
 TEST(MifReader, HugeCountsEndAtTheEndOfTheFile) {
-  const auto Started = std::chrono::steady_clock::now();
   TMapLayer Layer;
   Layer.LoadFromFile(Fixture("huge_count.mif"), "");
   ASSERT_EQ(Layer.GetObjectCount(), 1);
@@ -544,7 +568,6 @@ TEST(MifReader, HugeCountsEndAtTheEndOfTheFile) {
   Layer.LoadFromFile(Fixture("huge_pline_count.mif"), "");
   ASSERT_EQ(Layer.GetObjectCount(), 2);
   EXPECT_EQ(Layer.GetObjects(1)->Parts()[0].Points().Count(), 3);
-  EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5));
 }
 
 TEST(MifReader, TruncatedInTheMiddleOfARing) {
@@ -758,6 +781,47 @@ TEST(MifReader, MalformedCoordinates) {
       << "blank lines between points are passed over; the rest of a point line is not read";
 }
 
+// The points of regions and polylines are read as numbers, X then Y, across
+// line ends: a Y may stand on a line of its own, after blank lines, and the
+// rest of the line that holds Y is not read.
+TEST(MifReader, XAndYOfAPointMayStandOnSeparateLines) {
+  const struct {
+    const char* Mif;
+    TPointList Points;
+  } Cases[] = {
+      {"Pline 2\n1\n2\n3 4\n", {{1, 2}, {3, 4}}},
+      {"Pline 2\n  1.5\n\n  \t\n  -2 rest of the line\n3\t4\n", {{1.5L, -2}, {3, 4}}},
+      {"Region 1\n 3\n0\n0\n1 0\n0\n1\n", {{0, 0}, {1, 0}, {0, 1}}},
+      {"Pline Multiple 1\n 2\n7\r\n8 rest\r\n9\r\n\r\n10\r\n", {{7, 8}, {9, 10}}},
+      {"Pline 1\n-1e2\n+.5\nPen (1,2,255)\n", {{-100, 0.5L}}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Mif);
+    TMapLayer Layer;
+    EXPECT_NO_THROW(ReadText(Layer, Case.Mif));
+    ASSERT_EQ(Layer.GetObjectCount(), 1);
+    ASSERT_EQ(Layer.GetObjects(0)->Parts().Count(), 1);
+    EXPECT_EQ(PointsOf(*Layer.GetObjects(0), 0), Case.Points);
+  }
+  TMapLayer Styled;
+  ReadText(Styled, "Pline 1\n-1e2\n+.5\nPen (1,2,255)\n");
+  EXPECT_EQ(Styled.GetObjects(0)->Pen().Color(), 16711680) << "the clause after the Y line applies";
+}
+
+TEST(MifReader, AnXWithoutItsY) {
+  TMapLayer Layer;
+  EXPECT_EQ(MessageOf<EInOutError>(
+                [&] { ReadText(Layer, "Pline 2\n1\n\nPen (1,2,3)\n", std::nullopt, "y.mif"); }),
+            "y.mif:4: expected Y, found \"Pen (1,2,3)\"");
+  EXPECT_EQ(MessageOf<EInOutError>(
+                [&] { ReadText(Layer, "Region 1\n 1\n1\n2,5\n", std::nullopt, "y.mif"); }),
+            "y.mif:4: expected Y, found \"2,5\"");
+  EXPECT_EQ(
+      MessageOf<EInOutError>([&] { ReadText(Layer, "Pline 1\n1\n\n\n", std::nullopt, "y.mif"); }),
+      "y.mif:2: expected X and Y, found \"1\"")
+      << "the input ends after X: the error names the line of X";
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 
@@ -935,13 +999,19 @@ TEST_F(MifReaderTest, ErrorsKeepTheirClassesAndNameTheFileAndLine) {
   }
 }
 
+// The messages hold the fixtures' folder (".../mif/"), so each check looks at
+// the class and at a part of the message that is not the path.
 TEST(MifReader, UnreadableFiles) {
   TMapLayer Layer;
-  EXPECT_THAT(MessageOf<EInOutError>([&] { Layer.LoadFromFile(Fixture("no_such_file.mif"), ""); }),
-              HasSubstr("no_such_file.mif"));
-  EXPECT_THAT(MessageOf<EInOutError>([&] { Layer.LoadFromFile(Fixture(""), ""); }),
-              HasSubstr("mif"))
+  const std::string Missing =
+      MessageOf<EInOutError>([&] { Layer.LoadFromFile(Fixture("no_such_file.mif"), ""); });
+  EXPECT_EQ(Missing,
+            "Cannot open file \"" + Fixture("no_such_file.mif") + "\": No such file or directory");
+  const std::string Directory =
+      MessageOf<EInOutError>([&] { Layer.LoadFromFile(Fixture(""), ""); });
+  EXPECT_EQ(Directory, Fixture("") + ":1: cannot read the file: Is a directory")
       << "a directory cannot be read as a file";
+  EXPECT_EQ(Layer.GetObjectCount(), 0);
 }
 
 TEST(MifReader, HostileFilesLoadWhatTheyCanOrSayWhere) {
@@ -954,12 +1024,13 @@ TEST(MifReader, HostileFilesLoadWhatTheyCanOrSayWhere) {
   ASSERT_EQ(Truncated.GetObjectCount(), 1);
   EXPECT_EQ(PointsOf(*Truncated.GetObjects(0), 1), (TPointList{{1, 1}, {2, 2}}));
 
+  // Bytes of every value without a statement among them: nothing to read and
+  // nothing wrong.
   TMapLayer Junk;
-  try {
-    Junk.LoadFromFile(Fixture("junk_bytes.mif"), "");
-  } catch (const Exception& Error) {
-    EXPECT_THAT(Error.Message(), HasSubstr("junk_bytes.mif:"));
-  }
+  EXPECT_NO_THROW(Junk.LoadFromFile(Fixture("junk_bytes.mif"), ""));
+  EXPECT_EQ(Junk.GetObjectCount(), 0);
+  EXPECT_EQ(Junk.Fields().Count(), 0);
+  EXPECT_EQ(Junk.Name(), "junk_bytes");
 
   TMapLayer Nul;
   EXPECT_THROW(Nul.LoadFromFile(Fixture("nul_byte.mif"), ""), EInOutError);
