@@ -50,7 +50,8 @@ void WriteStandardOutput(const QByteArray& Bytes) {
 QString ClassCounts(const TMapLayer& Layer) {
   std::vector<std::pair<std::string, int>> Counts; // in order of first appearance
   for (const auto& Object : Layer) {
-    const std::string Name = ClassNameOf(typeid(*Object));
+    const TCustomMapObject& Each = *Object;
+    const std::string Name = ClassNameOf(typeid(Each));
     auto Found = std::find_if(Counts.begin(), Counts.end(),
                               [&](const auto& Count) { return Count.first == Name; });
     if (Found == Counts.end())

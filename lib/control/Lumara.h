@@ -226,10 +226,6 @@ private:
   bool FFastSelection = true;
   std::unique_ptr<TBitmap> FSelectionPattern;
   TNotifyEvent FOnDeleteObject;
-  int FDownX = 0;
-  int FDownY = 0;
-  int FLastX = 0;
-  int FLastY = 0;
   bool FFirstPaint = true;
 
   mutable std::optional<TViewTransform> FView;
