@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "NumberText.h"
+#include "Text.h"
 
 #include <array>
 #include <charconv>
@@ -30,8 +31,6 @@ int ReadNumber(std::string_view Pattern, std::size_t& At) {
   return Value;
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
 // Reads the conversion after a '%' at At; leaves At after its letter.
 TConversion ReadConversion(std::string_view Pattern, std::size_t& At) {
   TConversion Conversion;
@@ -39,11 +38,11 @@ TConversion ReadConversion(std::string_view Pattern, std::size_t& At) {
     Conversion.LeftAlign = true;
     ++At;
   }
-  if (At < Pattern.size() && IsDigit(Pattern[At])) Conversion.Width = ReadNumber(Pattern, At);
+  if (At < Pattern.size() && IsAsciiDigit(Pattern[At])) Conversion.Width = ReadNumber(Pattern, At);
   if (At < Pattern.size() && Pattern[At] == '.') {
     ++At;
     Conversion.Precision =
-        At < Pattern.size() && IsDigit(Pattern[At]) ? ReadNumber(Pattern, At) : 0;
+        At < Pattern.size() && IsAsciiDigit(Pattern[At]) ? ReadNumber(Pattern, At) : 0;
   }
   if (At >= Pattern.size()) Invalid(Pattern);
   const char Letter = Pattern[At++];
