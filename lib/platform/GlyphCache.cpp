@@ -33,12 +33,6 @@ QFont QtFontOf(const TFont& Font) {
 
 } // namespace
 
-TConstMask TFontFace::TRun::MaskPixels() const {
-  if (Mask.isNull()) return {};
-  // Alpha8 holds one byte a pixel, so the stride in bytes counts pixels.
-  return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(), Mask.bytesPerLine());
-}
-
 const TFontFace::TRun& TFontFace::Run(const QString& Text) {
   const auto Found = FRuns.find(Text);
   if (Found != FRuns.end()) return Found->second;

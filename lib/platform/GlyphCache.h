@@ -26,7 +26,11 @@ struct TFontFace {
     int Left = 0;
     int Top = 0;
     int Advance = 0;
-    [[nodiscard]] TConstMask MaskPixels() const;
+    // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
+    [[nodiscard]] TConstMask MaskPixels() const {
+      return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
+                                   Mask.bytesPerLine());
+    }
   };
 
   // Texts of at most this many characters are kept; longer ones are drawn

@@ -38,9 +38,9 @@ public:
   }
 
   // A view of pixels to write is a view of pixels to read as well.
-  template <class TOther>
-  requires std::is_same_v<const TOther, TElement> &&
-      (!std::is_same_v<TOther, TElement>)TBufferView(const TBufferView<TOther>& Other)
+  template <class TOther, class = std::enable_if_t<std::is_same_v<const TOther, TElement> &&
+                                                   !std::is_same_v<TOther, TElement>>>
+  TBufferView(const TBufferView<TOther>& Other)
       : FBits(Other.Row(0)), FWidth(Other.Width()), FHeight(Other.Height()),
         FStride(Other.Stride()) {}
 
