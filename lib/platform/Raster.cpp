@@ -127,17 +127,20 @@ void WithRop(TPenMode Mode, TFn&& Fn) {
 template <class TOp>
 void FillSpan(std::uint32_t* Row, std::int64_t Y, std::int64_t Left, std::int64_t Right,
               const TFill& Fill, TOp Op) {
+  // A local colour: the compiler need not read it again after every pixel
+  // written, as it would have to from the fill the pixels might overlap.
+  const std::uint32_t Color = Fill.Color;
   switch (Fill.Kind) {
   case fkNone:
     break;
   case fkSolid:
-    for (std::int64_t X = Left; X < Right; ++X) Row[X] = Op(Fill.Color, Row[X]);
+    for (std::int64_t X = Left; X < Right; ++X) Row[X] = Op(Color, Row[X]);
     break;
   case fkHatch: {
     const std::uint8_t Bits = Fill.Hatch[static_cast<std::size_t>(Y & 7)];
     if (Bits == 0) break;
     for (std::int64_t X = Left; X < Right; ++X)
-      if (((Bits >> (X & 7)) & 1) != 0) Row[X] = Op(Fill.Color, Row[X]);
+      if (((Bits >> (X & 7)) & 1) != 0) Row[X] = Op(Color, Row[X]);
     break;
   }
   case fkPattern: {

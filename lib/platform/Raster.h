@@ -76,7 +76,8 @@ using THatch = std::array<std::uint8_t, 8>;
 
 enum TFillKind : std::uint8_t { fkNone, fkSolid, fkHatch, fkPattern };
 
-// What a fill paints and in which pen mode.
+// What a fill paints and in which pen mode. A pattern is not owned: its
+// pixels must outlive the fill.
 struct TFill {
   TFillKind Kind = fkNone;
   TPenMode Mode = pmCopy;
@@ -123,7 +124,7 @@ void CopyPixelsExcept(const TPixels& Pixels, const TConstPixels& Source, std::in
 
 // Copies SourceRect of Source onto DestRect, scaled to the nearest pixel (the
 // source pixel under each destination pixel's centre); rectangles of opposite
-// orientation mirror. Source pixels outside Source are left out; Source must
-// not overlap Pixels.
+// orientation mirror. Destination pixels whose source pixel lies outside
+// Source keep what they hold. Source must not overlap Pixels.
 void ScalePixels(const TPixels& Pixels, const TRect& DestRect, const TConstPixels& Source,
                  const TRect& SourceRect);
