@@ -156,6 +156,11 @@ void FillSpan(std::uint32_t* Row, std::int64_t Y, std::int64_t Left, std::int64_
   }
 }
 
+// An empty pattern has no pixel to tile with: it paints nothing.
+bool Paints(const TFill& Fill) {
+  return Fill.Kind != fkNone && (Fill.Kind != fkPattern || !Fill.Pattern.Empty());
+}
+
 // A one-pixel pen's dash pattern in pixels (Qt's lengths); the phase runs on
 // along the lines of one drawing call.
 struct TDash {
@@ -344,14 +349,14 @@ void FillBox(const TPixels& Pixels, std::int64_t Left, std::int64_t Top, std::in
   Top = std::max<std::int64_t>(Top, 0);
   Right = std::min<std::int64_t>(Right, Pixels.Width());
   Bottom = std::min<std::int64_t>(Bottom, Pixels.Height());
-  if (Fill.Kind == fkNone || Left >= Right || Top >= Bottom) return;
+  if (!Paints(Fill) || Left >= Right || Top >= Bottom) return;
   WithRop(Fill.Mode, [&](auto Op) {
     for (std::int64_t Y = Top; Y < Bottom; ++Y) FillSpan(Pixels.Row(Y), Y, Left, Right, Fill, Op);
   });
 }
 
 void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill& Fill) {
-  if (Fill.Kind == fkNone || Pixels.Empty()) return;
+  if (!Paints(Fill) || Pixels.Empty()) return;
   WithRop(Fill.Mode, [&](auto Op) {
     Region.ScanBands(Rect(0, 0, Pixels.Width(), Pixels.Height()),
                      [&](std::int32_t Top, std::int32_t Height, const TSpan* Spans, int Count) {

@@ -83,7 +83,7 @@ struct TFill {
   TPenMode Mode = pmCopy;
   std::uint32_t Color = OpaquePixel; // fkSolid, fkHatch
   THatch Hatch{};                    // fkHatch
-  TConstPixels Pattern;              // fkPattern, tiled from the origin; not empty
+  TConstPixels Pattern;              // fkPattern, tiled from the origin; empty paints nothing
 
   [[nodiscard]] static TFill Solid(std::uint32_t Color, TPenMode Mode);
 };

@@ -197,6 +197,18 @@ TEST(RasterFills, PatternsTileFromTheBufferOriginWhateverTheirStride) {
     }
 }
 
+TEST(RasterFills, AnEmptyPatternPaintsNothing) {
+  TFill Fill;
+  Fill.Kind = fkPattern; // without pixels to tile with
+  Fill.Mode = pmCopy;
+  TBuffer Buffer(6, 4, 6);
+  const TPoint Triangle[] = {{0, 0}, {6, 0}, {0, 4}};
+  FillBox(Buffer.View(), 0, 0, 6, 4, Fill);
+  FillRegion(Buffer.View(), TPolygonRegion(Triangle, 3), Fill);
+  FillEllipse(Buffer.View(), 0, 0, 6, 4, Fill, nullptr);
+  EXPECT_TRUE(Buffer.Changed().empty());
+}
+
 // Boxes reaching past every edge, beyond any int, inverted or empty.
 struct TBoxCase {
   const char* Name;
