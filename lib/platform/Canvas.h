@@ -25,9 +25,10 @@
 #include <string_view>
 
 class TBitmap;
+template <class TElement>
+class TBufferView;
 struct TFontFace;
 class TPolygonRegion;
-class QFont;
 class QPainter;
 
 class TCanvas {
@@ -100,10 +101,11 @@ private:
   struct TQt;
 
   bool Bind();
+  // The bound pixels for the raster kernels; call after Bind.
+  [[nodiscard]] TBufferView<std::uint32_t> Pixels() const;
   QPainter* Painter();
   // Draws the pen's lines through the points (closed: back to the first).
   void StrokeOutline(const TPoint* Points, int Count, bool Closed);
-  [[nodiscard]] const QFont& QtFont();
   [[nodiscard]] TFontFace& Face();
   void Changed();
 
@@ -117,7 +119,7 @@ private:
   qsizetype FStride = 0;
   int FBoundWidth = 0;
   int FBoundHeight = 0;
-  std::unique_ptr<TQt> FQt; // the painter, the state applied to it, the font made for it
+  std::unique_ptr<TQt> FQt; // the painter, the state applied to it, the glyph cache
 
   TPen FPen;
   TBrush FBrush;

@@ -5,13 +5,21 @@
 
 #include <QLocale>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace {
 
+namespace chrono = std::chrono;
+
 constexpr long long MillisecondsPerDay = 86'400'000;
-constexpr long long UnixEpochSerial = 25'569; // 1 January 1970 as a day count
+// The day a date value counts from.
+constexpr chrono::sys_days SerialEpoch{chrono::year{1899} / chrono::December / 30};
+// The calendar repeats every 400 years: any day count is brought within one
+// cycle of the epoch, where <chrono>'s years hold it, and moved back by whole
+// cycles.
+constexpr long long DaysPerCycle = chrono::duration_cast<chrono::days>(chrono::years{400}).count();
 
 constexpr std::array<const char*, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -23,37 +31,22 @@ constexpr std::array<const char*, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed"
 constexpr std::array<const char*, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
 
-// Days since 1 January 1970 of a proleptic Gregorian date, and back.
-long long DaysFromCivil(long long Year, unsigned Month, unsigned Day) {
-  Year -= Month <= 2;
-  const long long Era = (Year >= 0 ? Year : Year - 399) / 400;
-  const auto YearOfEra = static_cast<unsigned>(Year - Era * 400);
-  const unsigned DayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
-  const unsigned DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
-  return Era * 146097 + static_cast<long long>(DayOfEra) - 719468;
-}
-
-void CivilFromDays(long long Days, int& Year, int& Month, int& Day) {
-  Days += 719468;
-  const long long Era = (Days >= 0 ? Days : Days - 146096) / 146097;
-  const auto DayOfEra = static_cast<unsigned>(Days - Era * 146097);
-  const unsigned YearOfEra =
-      (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
-  const unsigned DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
-  const unsigned MonthIndex = (5 * DayOfYear + 2) / 153;
-  Day = static_cast<int>(DayOfYear - (153 * MonthIndex + 2) / 5 + 1);
-  Month = static_cast<int>(MonthIndex < 10 ? MonthIndex + 3 : MonthIndex - 9);
-  Year = static_cast<int>(static_cast<long long>(YearOfEra) + Era * 400 + (Month <= 2));
-}
-
-bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
-
-int DaysInMonth(int Year, int Month) {
-  constexpr std::array<int, 12> Days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return Month == 2 && IsLeapYear(Year) ? 29 : Days[static_cast<std::size_t>(Month - 1)];
-}
-
 long long DayPart(TDateTime Value) { return static_cast<long long>(std::trunc(Value)); }
+
+// The proleptic Gregorian date of a day count from the epoch.
+void DateOfSerial(long long Serial, int& Year, int& Month, int& Day) {
+  long long Cycles = Serial / DaysPerCycle;
+  long long InCycle = Serial % DaysPerCycle;
+  if (InCycle < 0) {
+    InCycle += DaysPerCycle;
+    --Cycles;
+  }
+  const chrono::year_month_day Date{SerialEpoch + chrono::days{InCycle}};
+  // Years beyond an int wrap around, as the count of a value that far out does.
+  Year = static_cast<int>(static_cast<long long>(static_cast<int>(Date.year())) + Cycles * 400);
+  Month = static_cast<int>(static_cast<unsigned>(Date.month()));
+  Day = static_cast<int>(static_cast<unsigned>(Date.day()));
+}
 
 long long MillisecondOfDay(TDateTime Value) {
   const long long Milliseconds =
@@ -61,9 +54,10 @@ long long MillisecondOfDay(TDateTime Value) {
   return Milliseconds >= MillisecondsPerDay ? MillisecondsPerDay - 1 : Milliseconds;
 }
 
-int DayOfWeek(TDateTime Value) { // 0 = Sunday; 30 December 1899 was a Saturday
-  const long long Day = (DayPart(Value) + 6) % 7;
-  return static_cast<int>(Day < 0 ? Day + 7 : Day);
+// 0 = Sunday. A calendar cycle is whole weeks: the day within it tells the weekday.
+int DayOfWeek(TDateTime Value) {
+  const long long InCycle = DayPart(Value) % DaysPerCycle;
+  return static_cast<int>(chrono::weekday{SerialEpoch + chrono::days{InCycle}}.c_encoding());
 }
 
 std::string Padded(int Value, std::size_t Width) {
@@ -93,7 +87,7 @@ class TDateFormatter {
 public:
   TDateFormatter(TDateTime Value, const TDateSettings& Settings)
       : FValue(Value), FSettings(Settings) {
-    CivilFromDays(DayPart(Value) - UnixEpochSerial, FYear, FMonth, FDay);
+    DateOfSerial(DayPart(Value), FYear, FMonth, FDay);
     long long Rest = MillisecondOfDay(Value);
     FMilliSecond = static_cast<int>(Rest % 1000);
     Rest /= 1000;
@@ -413,12 +407,13 @@ TDateSettings& DateSettings() {
 }
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value) {
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
-      Day > DaysInMonth(Year, Month))
-    return false;
-  Value = static_cast<TDateTime>(
-      DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) +
-      UnixEpochSerial);
+  // <chrono> keeps a month and a day in a byte each: out-of-range numbers
+  // must not reach it, or they would wrap into valid ones.
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > 31) return false;
+  const chrono::year_month_day Date{chrono::year{Year}, chrono::month{static_cast<unsigned>(Month)},
+                                    chrono::day{static_cast<unsigned>(Day)}};
+  if (!Date.ok()) return false; // 30 February, 29 February outside leap years
+  Value = static_cast<TDateTime>((chrono::sys_days{Date} - SerialEpoch).count());
   return true;
 }
 
@@ -440,7 +435,7 @@ TDateTime EncodeTime(int Hour, int Minute, int Second, int MilliSecond) {
 }
 
 void DecodeDate(TDateTime Value, int& Year, int& Month, int& Day) {
-  CivilFromDays(DayPart(Value) - UnixEpochSerial, Year, Month, Day);
+  DateOfSerial(DayPart(Value), Year, Month, Day);
 }
 
 void DecodeTime(TDateTime Value, int& Hour, int& Minute, int& Second, int& MilliSecond) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,65 @@ TEST(DateTime, SerialsCountDaysFromTheEndOf1899) {
   }
   EXPECT_THROW((void)EncodeDate(2001, 2, 29), EConvertError);
   EXPECT_THROW((void)EncodeTime(24, 0, 0, 0), EConvertError);
+}
+
+// Dates at the ends of the range, leap days on century years, and numbers
+// that are no month or day (257 would wrap to 1 in a byte).
+struct TCalendarCase {
+  int Year, Month, Day;
+  bool Valid;
+  TDateTime Serial; // when valid
+  const char* Weekday;
+};
+
+const TCalendarCase CalendarCases[] = {
+    {1, 1, 1, true, -693593, "Monday"},
+    {9999, 12, 31, true, 2958465, "Friday"},
+    {1899, 12, 29, true, -1, "Friday"},
+    {1600, 2, 29, true, -109512, "Tuesday"},
+    {2000, 2, 29, true, 36585, "Tuesday"},
+    {1900, 3, 1, true, 61, "Thursday"},
+    {0, 12, 31, false, 0, ""},
+    {10000, 1, 1, false, 0, ""},
+    {1700, 2, 29, false, 0, ""},
+    {1900, 2, 29, false, 0, ""},
+    {2100, 2, 29, false, 0, ""},
+    {2023, 2, 29, false, 0, ""},
+    {2000, 2, 30, false, 0, ""},
+    {2000, 4, 31, false, 0, ""},
+    {2000, 1, 32, false, 0, ""},
+    {2000, 0, 1, false, 0, ""},
+    {2000, 13, 1, false, 0, ""},
+    {2000, 1, 0, false, 0, ""},
+    {2000, 1, -1, false, 0, ""},
+    {2000, 257, 1, false, 0, ""},
+    {2000, 1, 257, false, 0, ""},
+};
+
+TEST(DateTime, CalendarEdgesEncodeDecodeAndName) {
+  for (const TCalendarCase& Case : CalendarCases) {
+    SCOPED_TRACE(std::to_string(Case.Year) + "-" + std::to_string(Case.Month) + "-" +
+                 std::to_string(Case.Day));
+    TDateTime Value = 12345.5;
+    ASSERT_EQ(TryEncodeDate(Case.Year, Case.Month, Case.Day, Value), Case.Valid);
+    if (!Case.Valid) {
+      EXPECT_EQ(Value, 12345.5) << "a failed encoding leaves the value alone";
+      EXPECT_THROW((void)EncodeDate(Case.Year, Case.Month, Case.Day), EConvertError);
+      continue;
+    }
+    EXPECT_EQ(Value, Case.Serial);
+    // Any time of day, and negative values count days backwards with the
+    // fraction still the time of day.
+    for (const double Fraction : {0.0, 0.75}) {
+      const TDateTime Moment = Case.Serial < 0 ? Case.Serial - Fraction : Case.Serial + Fraction;
+      int Year = 0, Month = 0, Day = 0;
+      DecodeDate(Moment, Year, Month, Day);
+      EXPECT_EQ(Year, Case.Year);
+      EXPECT_EQ(Month, Case.Month);
+      EXPECT_EQ(Day, Case.Day);
+      EXPECT_EQ(FormatDateTime("dddd", Moment), Case.Weekday);
+    }
+  }
 }
 
 TEST(DateTime, TextFollowsTheSettings) {

@@ -1,0 +1,67 @@
+#pragma once
+// Fonts as Qt makes them, with the pixels of short texts kept per font. Map
+// markers and labels are drawn thousands of times per paint; laying out and
+// rasterising each glyph again would cost more than the rest of the map.
+
+#include "Graphics.h"
+#include "Raster.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+// A font made from the framework's font, with its metrics and the glyph
+// pixels of the short texts drawn with it (text is not antialiased).
+struct TFontFace {
+  explicit TFontFace(const QFont& Value) : Font(Value), Metrics(Value) {}
+
+  // The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
+  // top-left corner plus (Left, Top), and the advance of the text.
+  struct TRun {
+    QImage Mask; // Format_Alpha8, 0 or 255; null when the text shows no ink
+    int Left = 0;
+    int Top = 0;
+    int Advance = 0;
+    // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
+    [[nodiscard]] TConstMask MaskPixels() const {
+      return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
+                                   Mask.bytesPerLine());
+    }
+  };
+
+  // Texts of at most this many characters are kept; longer ones are drawn
+  // through the painter.
+  static constexpr qsizetype MaxCachedText = 8;
+  [[nodiscard]] static bool Caches(const QString& Text) { return Text.size() <= MaxCachedText; }
+
+  // The run of a short text, rasterised on first use.
+  [[nodiscard]] const TRun& Run(const QString& Text);
+  // The advance of any text, from the cache when it is short.
+  [[nodiscard]] int Advance(const QString& Text);
+
+  QFont Font;
+  QFontMetrics Metrics;
+
+private:
+  static constexpr std::size_t MaxRuns = 1024;
+
+  [[nodiscard]] TRun Rasterise(const QString& Text) const;
+
+  std::unordered_map<QString, TRun> FRuns;
+};
+
+// The faces of the fonts a canvas has drawn with. Faces are told apart by
+// what shapes the glyphs; the colour is applied when drawing.
+class TGlyphCache {
+public:
+  [[nodiscard]] TFontFace& Face(const TFont& Font);
+
+private:
+  std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
+  TFont FLastFont;
+  TFontFace* FLastFace = nullptr; // FLastFont's face in FFaces
+};
