@@ -376,7 +376,7 @@ std::string FromQtFormat(const QString& QtFormat, char& Separator, char Default)
       while (!Result.empty() && Result.back() == ' ') Result.pop_back();
       break;
     default:
-      if (C >= 'A' && C <= 'z' && std::isalpha(static_cast<unsigned char>(C))) break;
+      if (IsAsciiLetter(C)) break;
       if (C != ' ' && Separator == 0) Separator = C;
       if (C == Separator)
         Result += Default;
