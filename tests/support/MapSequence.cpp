@@ -75,7 +75,11 @@ public:
       if (Event == mdlAddObject) FSequence.ObjectAdded(dynamic_cast<TMapLayer*>(Sender));
       return;
     }
-    FSequence.React("an observer");
+    // Layer and object senders are used as they come: one that is gone
+    // shows up under the address sanitizer.
+    FSequence.Touch(Sender);
+    if (Event == mdlRemoveObject) FSequence.CheckForgotten(Sender, "mdlRemoveObject");
+    FSequence.React("an observer", Sender);
   }
 
   [[nodiscard]] bool Running() const { return FRunning > 0; }
@@ -103,6 +107,7 @@ TMapSequence::~TMapSequence() {
   if (FMap) DestroyMap();
   FObservers.clear();
   FBookkeeper.reset();
+  FDetached.clear();
   Application->SetOnException(FPreviousOnException);
 }
 
@@ -156,7 +161,7 @@ void TMapSequence::InstallHandlers() {
   Map.SetOnAddLayer([this, IsMap](TLumara* Sender, TMapLayer* Layer) {
     IsMap(Sender, "OnAddLayer");
     LayerAnnounced(Layer);
-    React("OnAddLayer");
+    React("OnAddLayer", Layer);
   });
   Map.SetOnBeforeDelLayer(
       [this, IsMap](TLumara* Sender, TMapLayer* Layer, bool ConfirmDelete, bool& AllowDelete) {
@@ -170,7 +175,7 @@ void TMapSequence::InstallHandlers() {
           ++FInterference;
           Note("veto deleting " + Name(Layer));
         }
-        React("OnBeforeDelLayer");
+        React("OnBeforeDelLayer", Layer);
       });
   Map.SetOnAfterDelLayer([this, IsMap](TObject* Sender) {
     IsMap(Sender, "OnAfterDelLayer");
@@ -179,16 +184,17 @@ void TMapSequence::InstallHandlers() {
   Map.SetOnAddSelection([this, IsMap](TLumara* Sender, TCustomMapObject* Object) {
     IsMap(Sender, "OnAddSelection");
     if (!KnownObject(Object)) Fail("OnAddSelection for an object not alive");
-    React("OnAddSelection");
+    React("OnAddSelection", Object);
   });
   Map.SetOnDelSelection([this, IsMap](TLumara* Sender, TCustomMapObject* Object) {
     IsMap(Sender, "OnDelSelection");
     if (!KnownObject(Object)) Fail("OnDelSelection for an object not alive");
-    React("OnDelSelection");
+    React("OnDelSelection", Object);
   });
   Map.SetOnDeleteObject([this](TObject* Sender) {
     ObjectGoing(Sender);
-    React("OnDeleteObject");
+    CheckForgotten(Sender, "OnDeleteObject");
+    React("OnDeleteObject", Sender);
   });
   Map.SetOnUpdate([this, IsMap](TObject* Sender) {
     IsMap(Sender, "OnUpdate");
@@ -237,7 +243,7 @@ struct TOperation {
 } // namespace
 
 void TMapSequence::Act(TContext Context) {
-  static constexpr std::array<TOperation, 24> Operations{{
+  static constexpr std::array<TOperation, 27> Operations{{
       {"add layer", 6, 4, &TMapSequence::AddLayer},
       {"insert layer", 3, 2, &TMapSequence::InsertLayer},
       {"delete layer", 4, 4, &TMapSequence::DeleteLayer},
@@ -261,6 +267,9 @@ void TMapSequence::Act(TContext Context) {
       {"destroy observer", 2, 2, &TMapSequence::DestroyObserver},
       {"reattach observer", 1, 1, &TMapSequence::ReattachObserver},
       {"toggle update", 2, 1, &TMapSequence::ToggleUpdate},
+      {"hand away layer", 2, 1, &TMapSequence::HandAwayLayer},
+      {"change the selection list", 2, 2, &TMapSequence::ChangeSelectionList},
+      {"change the observer list", 1, 1, &TMapSequence::ChangeObserverList},
       {"restart map", 1, 0, nullptr},
   }};
   int Total = 0;
@@ -451,6 +460,18 @@ void TMapSequence::ClearLayers() {
 void TMapSequence::AddObject() {
   TMapLayer* Layer = PickLayer();
   if (!Layer) return;
+  std::unique_ptr<TCustomMapObject> Object = MakeObject();
+  Note("add object " + Name(Object.get()) + " to " + Name(Layer));
+  const int Before = Layer->GetObjectCount();
+  const int Mark = FInterference;
+  TCustomMapObject* Added = Layer->AddObject(std::move(Object));
+  if (FInterference != Mark) return;
+  if (Layer->GetObjectCount() != Before + 1 || Layer->Last() != Added)
+    Fail("adding an object did not append exactly it");
+}
+
+// A polyline, region or symbol with a little random geometry near the origin.
+std::unique_ptr<TCustomMapObject> TMapSequence::MakeObject() {
   std::unique_ptr<TCustomMapObject> Object;
   const int Kind = Pick(3);
   if (Kind == 2) {
@@ -476,13 +497,7 @@ void TMapSequence::AddObject() {
   Object->SetTag(FNextTag++);
   Object->Pen().SetColor(static_cast<TColor>(Pick(0x1000000)));
   Object->Brush().SetColor(static_cast<TColor>(Pick(0x1000000)));
-  Note("add object " + Name(Object.get()) + " to " + Name(Layer));
-  const int Before = Layer->GetObjectCount();
-  const int Mark = FInterference;
-  TCustomMapObject* Added = Layer->AddObject(std::move(Object));
-  if (FInterference != Mark) return;
-  if (Layer->GetObjectCount() != Before + 1 || Layer->Last() != Added)
-    Fail("adding an object did not append exactly it");
+  return Object;
 }
 
 void TMapSequence::DeleteObject() {
@@ -673,8 +688,10 @@ void TMapSequence::Paint() {
     const bool Drawn = !FMap->InUpdate() && FDepth == 0;
     FMap->Paint();
     if (FInterference != Mark || !Drawn) return;
+    // Highlights list their objects too, whatever their layer.
     for (const TCustomMapObject* Object : *FMap->Displayed())
-      if (KnownObject(Object) && (!Object->Layer() || !Object->Layer()->Visible()))
+      if (KnownObject(Object) && !Object->Layer()->Visible() &&
+          !FMap->Selection()->Contains(Object))
         Fail("the paint listed an object of a hidden layer");
   }
   }
@@ -750,6 +767,103 @@ void TMapSequence::ReattachObserver() {
   Observer.SetMap(Detach ? nullptr : FMap);
 }
 
+void TMapSequence::HandAwayLayer() {
+  const int Count = FMap->Layers()->Count();
+  if (Count == 0) return;
+  HandAway(Pick(Count));
+}
+
+// Puts a fresh layer, or one handed away before, in place of the layer at
+// Index; the layer it replaces comes back without a map and is kept for
+// later or freed, silently either way.
+void TMapSequence::HandAway(int Index) {
+  std::unique_ptr<TMapLayer> Replacement;
+  if (!FDetached.empty() && Chance(50)) {
+    const auto Kept = FDetached.begin() + Pick(static_cast<int>(FDetached.size()));
+    Replacement = std::move(*Kept);
+    FDetached.erase(Kept);
+    // The list takes it in without a word: keeping one editable layer is
+    // the caller's part then.
+    Replacement->SetEditable(false);
+  } else {
+    Replacement = std::make_unique<TMapLayer>();
+    Replacement->SetName("S" + std::to_string(FNextTag++));
+  }
+  TMapLayer* Put = Replacement.get();
+  Note("put " + Name(Put) + " in place of layer " + std::to_string(Index));
+  // A refused replacement frees the layer offered, which has no map.
+  std::unique_ptr<TMapLayer> Previous = FMap->Layers()->SetLayer(Index, std::move(Replacement));
+  LayerAnnounced(Put);
+  for (const auto& Object : *Put) {
+    if (Object->Map() != static_cast<TMapHost*>(FMap))
+      Fail("a layer put in did not bring its objects");
+    FLiveObjects.emplace(Object.get(), Put);
+  }
+  LayerGoing(Previous.get());
+  for (auto Entry = FLiveObjects.begin(); Entry != FLiveObjects.end();)
+    Entry = Entry->second == Previous.get() ? FLiveObjects.erase(Entry) : std::next(Entry);
+  if (Previous->Map()) Fail("a layer handed away kept its map");
+  for (const auto& Object : *Previous)
+    if (Object->Map()) Fail("an object of a layer handed away kept its map");
+  if (FDetached.size() < 3 && Chance(60)) {
+    FDetached.push_back(std::move(Previous));
+    return;
+  }
+  FDestroying = true; // a layer without a map tells nobody when it goes
+  Previous.reset();
+  FDestroying = false;
+}
+
+// The selection's own list operations, which raise no events of their own.
+void TMapSequence::ChangeSelectionList() {
+  TSelection& Selection = *FMap->Selection();
+  if (Selection.Count() > 0 && Chance(40)) {
+    Note("delete a selection entry");
+    Selection.Delete(Pick(Selection.Count()));
+    return;
+  }
+  TCustomMapObject* Object = PickObject();
+  if (!Object || Selection.Contains(Object)) return;
+  const bool ClearFirst = Chance(40);
+  Note("insert " + Name(Object) + " into the selection" + (ClearFirst ? " alone" : ""));
+  Selection.Insert(Object, ClearFirst ? 0 : Pick(Selection.Count() + 1), ClearFirst);
+}
+
+// The observer list's own operations. The bookkeeper stays first.
+void TMapSequence::ChangeObserverList() {
+  TMapDataLinks& Links = *FMap->DataLinks();
+  TSequenceLink* Observer =
+      FObservers.empty()
+          ? nullptr
+          : FObservers[static_cast<std::size_t>(Pick(static_cast<int>(FObservers.size())))].get();
+  switch (Pick(5)) {
+  case 0:
+    if (!Observer) return;
+    Note("add observer " + std::to_string(Observer->Tag()) + " to the list");
+    Links.Add(Observer);
+    break;
+  case 1:
+    if (!Observer || Links.Count() == 0) return;
+    Note("insert observer " + std::to_string(Observer->Tag()) + " into the list");
+    Links.Insert(1 + Pick(Links.Count()), Observer);
+    break;
+  case 2:
+    if (!Observer || Links.Count() < 2) return;
+    Note("put observer " + std::to_string(Observer->Tag()) + " into the list");
+    Links.SetMapDataLink(1 + Pick(Links.Count() - 1), Observer);
+    break;
+  case 3:
+    if (Links.Count() < 2) return;
+    Note("delete an entry of the observer list");
+    Links.Delete(1 + Pick(Links.Count() - 1));
+    break;
+  default:
+    Note("clear the observer list");
+    Links.Clear();
+    if (FBookkeeper) FBookkeeper->SetMap(FMap);
+  }
+}
+
 void TMapSequence::ToggleUpdate() {
   if (FMap->InUpdate()) {
     Note("end update");
@@ -763,8 +877,9 @@ void TMapSequence::ToggleUpdate() {
 // ---------------------------------------------------------------------------
 // Handlers and observers
 
-void TMapSequence::React(const char* Where) {
+void TMapSequence::React(const char* Where, TObject* Subject) {
   NotDuringDestruction(Where);
+  Touch(Subject);
   if (FDestroying || !FMap || FDepth >= MaxDepth || FBudget <= 0) return;
   const int Roll = Pick(100);
   if (Roll < 5) {
@@ -787,20 +902,164 @@ void TMapSequence::React(const char* Where) {
   ++FInterference;
   const TCount Depth(FDepth);
   Note(std::string("act in ") + Where);
+  // Most handlers work on what they were told of.
+  const auto Operation = [this, Subject] {
+    if (Subject && Chance(60))
+      ActOn(Subject);
+    else
+      Act(TContext::Handler);
+  };
   // Half the handlers let what their own operation raises through.
   if (Chance(50)) {
-    Act(TContext::Handler);
+    Operation();
     return;
   }
   try {
-    Act(TContext::Handler);
+    Operation();
   } catch (...) {
     Sort(std::current_exception(), "a handler");
   }
 }
 
+void TMapSequence::Touch(const TObject* Subject) {
+  if (const auto* Layer = dynamic_cast<const TMapLayer*>(Subject)) {
+    FTouched += static_cast<int>(Layer->Name().size()) + Layer->GetObjectCount();
+  } else if (const auto* Object = dynamic_cast<const TCustomMapObject*>(Subject)) {
+    FTouched += Object->Tag() + Object->Parts().Count();
+  }
+}
+
+// An object told gone is in neither of the map's lists any more.
+void TMapSequence::CheckForgotten(const TObject* Sender, const char* Where) {
+  if (!FMap) return;
+  for (const TCustomMapObject* Object : *FMap->Selection())
+    if (Object == Sender) Fail(std::string(Where) + " for an object still selected");
+  for (const TCustomMapObject* Object : *FMap->Displayed())
+    if (Object == Sender) Fail(std::string(Where) + " for an object still displayed");
+}
+
+void TMapSequence::ActOn(TObject* Subject) {
+  if (auto* Layer = dynamic_cast<TMapLayer*>(Subject))
+    ActOnLayer(*Layer);
+  else if (auto* Object = dynamic_cast<TCustomMapObject*>(Subject))
+    ActOnObject(*Object);
+  else
+    Act(TContext::Handler);
+}
+
+// The layer may be listed, or on its way out (then it is no longer listed).
+void TMapSequence::ActOnLayer(TMapLayer& Layer) {
+  TMapLayers& Layers = *FMap->Layers();
+  const int Index = Layers.IndexOf(&Layer);
+  const bool Listed = Index >= 0;
+  switch (Pick(9)) {
+  case 0:
+    if (!Listed) return;
+    Note("delete the layer told of " + Name(&Layer));
+    Layers.Delete(Index);
+    break;
+  case 1:
+    if (!Listed) return;
+    Note("move the layer told of " + Name(&Layer));
+    Layers.Move(Index, Pick(Layers.Count()));
+    break;
+  case 2:
+    if (!Listed) return;
+    Note("hand away the layer told of " + Name(&Layer));
+    HandAway(Index);
+    break;
+  case 3:
+    Note("hide or show the layer told of " + Name(&Layer));
+    Layer.SetVisible(Chance(50));
+    break;
+  case 4:
+    Note("switch the layer told of " + Name(&Layer));
+    if (Chance(50))
+      Layer.SetEditable(Chance(50));
+    else
+      Layer.SetSelectable(Chance(50));
+    break;
+  case 5:
+    Note("add an object to the layer told of " + Name(&Layer));
+    Layer.AddObject(MakeObject());
+    break;
+  case 6:
+    Note("delete objects of the layer told of " + Name(&Layer));
+    if (Layer.GetObjectCount() > 0 && Chance(50))
+      Layer.DeleteObject(Pick(Layer.GetObjectCount()));
+    else
+      Layer.DeleteObjects();
+    break;
+  case 7:
+    Note("label switch of the layer told of " + Name(&Layer));
+    Layer.SetAutoLabel(Chance(50));
+    break;
+  default:
+    Note("draw the layer told of " + Name(&Layer));
+    Layer.Paint();
+    Layer.PaintSelection();
+  }
+}
+
+// The object may be in its layer, or on its way out (then it may have no
+// layer or map any more).
+void TMapSequence::ActOnObject(TCustomMapObject& Object) {
+  TMapLayer* Layer = Object.Layer();
+  const bool Listed = Layer && FMap->Layers()->IndexOf(Layer) >= 0 &&
+                      std::any_of(Layer->begin(), Layer->end(),
+                                  [&](const auto& Held) { return Held.get() == &Object; });
+  switch (Pick(8)) {
+  case 0:
+    if (!Listed) return;
+    Note("delete the object told of " + Name(&Object));
+    for (int Index = 0; Index < Layer->GetObjectCount(); ++Index)
+      if (Layer->GetObjects(Index) == &Object) {
+        Layer->DeleteObject(Index);
+        break;
+      }
+    break;
+  case 1:
+    Note("select the object told of " + Name(&Object));
+    FMap->Selection()->Add(&Object, Chance(50));
+    break;
+  case 2:
+    Note("unselect the object told of " + Name(&Object));
+    FMap->Selection()->Remove(&Object);
+    break;
+  case 3:
+    Note("select the object told of " + Name(&Object) + " through it");
+    Object.Select();
+    break;
+  case 4: {
+    if (!Listed) return;
+    TMapLayer* Target = PickLayer();
+    Note("move the object told of " + Name(&Object) + " to " + Name(Target));
+    if (Layer->RemoveObject(&Object) < 0) return;
+    std::unique_ptr<TCustomMapObject> Owned(&Object);
+    FLiveObjects.erase(&Object);
+    Target->AddObject(std::move(Owned));
+    break;
+  }
+  case 5:
+    if (!Listed) return;
+    Note("delete the layer of the object told of " + Name(&Object));
+    FMap->Layers()->Delete(FMap->Layers()->IndexOf(Layer));
+    break;
+  case 6:
+    if (!Listed) return;
+    Note("hide the layer of the object told of " + Name(&Object));
+    Layer->SetVisible(false);
+    break;
+  default:
+    Note("draw the object told of " + Name(&Object));
+    Object.Paint();
+    Object.DrawSelection();
+    FTouched += Object.ContainsPoint(0, 0) ? 1 : 0;
+  }
+}
+
 void TMapSequence::NotDuringDestruction(const char* Where) {
-  if (FDestroying) Fail(std::string(Where) + " was called while the map was destroyed");
+  if (FDestroying) Fail(std::string(Where) + " was called while something was freed silently");
 }
 
 void TMapSequence::Fail(const std::string& What) {
@@ -929,11 +1188,10 @@ void TMapSequence::CheckObservers() {
     if (Link->Map() != FMap) Fail("a listed observer has another map");
     ++Entries[Link];
   }
+  // Put in directly, an observer may be listed more than once.
   for (const TMapDataLink* Link : Alive) {
-    const int Expected = Link->Map() == FMap ? 1 : 0;
-    if (Entries[Link] != Expected)
-      Fail("an observer is listed " + std::to_string(Entries[Link]) + " times, bound " +
-           std::to_string(Expected));
+    if (Link->Map() == FMap && Entries[Link] == 0) Fail("an observer of the map is not listed");
+    if (Link->Map() != FMap && Entries[Link] > 0) Fail("a listed observer has no map");
     if (Link->Map() && Link->Map() != FMap) Fail("an observer has a map that is not the map");
   }
   if (FBookkeeper && (FMap->DataLinks()->Count() == 0 ||

@@ -138,9 +138,21 @@ private:
   void DestroyObserver();
   void ReattachObserver();
   void ToggleUpdate();
+  void HandAwayLayer();
+  void HandAway(int Index);
+  void ChangeSelectionList();
+  void ChangeObserverList();
+  std::unique_ptr<TCustomMapObject> MakeObject();
 
   // Handlers and observers: record, then maybe raise or act.
-  void React(const char* Where);
+  void React(const char* Where, TObject* Subject = nullptr);
+  // Operations on what a handler or observer was told of.
+  void ActOn(TObject* Subject);
+  void ActOnLayer(TMapLayer& Layer);
+  void ActOnObject(TCustomMapObject& Object);
+  // Reads a layer or object sender, so that one already freed shows up.
+  void Touch(const TObject* Subject);
+  void CheckForgotten(const TObject* Sender, const char* Where);
   // Sorts an error caught at Where: raised on purpose, refused, or a fault.
   void Sort(const std::exception_ptr& Error, const char* Where);
   void NotDuringDestruction(const char* Where);
@@ -176,6 +188,7 @@ private:
   // First in the map's observer list, so it learns of every object added.
   std::unique_ptr<TSequenceLink> FBookkeeper;
   std::vector<std::unique_ptr<TSequenceLink>> FObservers;
+  std::vector<std::unique_ptr<TMapLayer>> FDetached; // handed away by the layer list
   std::set<const TMapLayer*> FLiveLayers;
   std::map<const TObject*, const TMapLayer*> FLiveObjects; // object -> its layer
   std::function<void(TObject*, const std::exception_ptr&)> FPreviousOnException;
@@ -184,6 +197,7 @@ private:
   int FBudget = 0;       // operations handlers may still run in this step
   int FInterference = 0; // counts handlers that acted, raised or vetoed
   bool FDestroying = false;
+  long FTouched = 0; // what Touch read, so that reading is not optimised away
   int FNextTag = 1;
   std::deque<std::string> FTrail; // the latest operations, for failure reports
   std::vector<std::string> FFailures;
