@@ -80,7 +80,9 @@ TCustomMapObject* TMapLayer::AddObject(std::unique_ptr<TCustomMapObject> MapObje
     const TCustomMapObject::TPin Pinned(*Object);
     Notify(mdlAddObject);
   }
-  if (TMapHost* Map = LiveMap(FMap); Map && !Map->InUpdate()) Object->Paint();
+  // Drawn at once only where the layer's own paint would draw it.
+  if (TMapHost* Map = LiveMap(FMap); Map && !Map->InUpdate() && FVisible && ValidZoom())
+    Object->Paint();
   return Object;
 }
 
