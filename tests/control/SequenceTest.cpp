@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int StepsPerSeed = 2500;
+constexpr int StepsPerSeed = 3000;
 
 std::vector<std::uint64_t> Seeds() {
   if (const char* Seed = std::getenv("LUMARA_SEQUENCE_SEED")) return {std::stoull(Seed)};

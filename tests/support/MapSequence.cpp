@@ -161,12 +161,16 @@ void TMapSequence::InstallHandlers() {
   Map.SetOnAddLayer([this, IsMap](TLumara* Sender, TMapLayer* Layer) {
     IsMap(Sender, "OnAddLayer");
     LayerAnnounced(Layer);
+    if (FMap->Layers()->IndexOf(Layer) < 0) Fail("OnAddLayer for a layer not listed");
     React("OnAddLayer", Layer);
   });
   Map.SetOnBeforeDelLayer(
       [this, IsMap](TLumara* Sender, TMapLayer* Layer, bool ConfirmDelete, bool& AllowDelete) {
         IsMap(Sender, "OnBeforeDelLayer");
         if (!FLiveLayers.contains(Layer)) Fail("OnBeforeDelLayer for a layer not alive");
+        // Asked first while the layer is listed; told again once it is out.
+        if ((FMap->Layers()->IndexOf(Layer) >= 0) != ConfirmDelete)
+          Fail("OnBeforeDelLayer for a layer listed or not against its ConfirmDelete");
         if (!ConfirmDelete) {
           LayerGoing(Layer);
         } else if (!FDestroying && Chance(10)) {
@@ -184,11 +188,13 @@ void TMapSequence::InstallHandlers() {
   Map.SetOnAddSelection([this, IsMap](TLumara* Sender, TCustomMapObject* Object) {
     IsMap(Sender, "OnAddSelection");
     if (!KnownObject(Object)) Fail("OnAddSelection for an object not alive");
+    if (!FMap->Selection()->Contains(Object)) Fail("OnAddSelection for an object not selected");
     React("OnAddSelection", Object);
   });
   Map.SetOnDelSelection([this, IsMap](TLumara* Sender, TCustomMapObject* Object) {
     IsMap(Sender, "OnDelSelection");
     if (!KnownObject(Object)) Fail("OnDelSelection for an object not alive");
+    if (FMap->Selection()->Contains(Object)) Fail("OnDelSelection for an object still selected");
     React("OnDelSelection", Object);
   });
   Map.SetOnDeleteObject([this](TObject* Sender) {
@@ -284,7 +290,7 @@ void TMapSequence::Act(TContext Context) {
     }
     if (Operation.Run) {
       (this->*Operation.Run)();
-    } else {
+    } else if (Chance(35)) { // maps live a few hundred steps, to grow
       DestroyMap();
       MakeMap();
     }
@@ -315,6 +321,9 @@ void TMapSequence::Sort(const std::exception_ptr& Error, const char* Where) {
     }
     ++FStats.Refused;
     FRefusals.insert(Refusal.Message().substr(0, Refusal.Message().find('"')));
+  } catch (const EMathError& Refusal) {
+    ++FStats.Refused;
+    FRefusals.insert(Refusal.Message());
   } catch (const Exception& Other) {
     if (StartsWith(Other.Message(), RaisedMark)) {
       if (std::string(Where) == "a step") ++FStats.RaisedAtStep;
@@ -484,14 +493,16 @@ std::unique_ptr<TCustomMapObject> TMapSequence::MakeObject() {
       Object = std::make_unique<TPolyline>();
     else
       Object = std::make_unique<TRegion>();
+    // Now and then a degenerate part, or one far outside the view.
     const int Rings = Chance(20) ? 2 : 1;
     for (int Ring = 0; Ring < Rings; ++Ring) {
       TMapPoints& Points = Object->Parts().Add().Points();
-      const double X = Coordinate(45);
-      const double Y = Coordinate(35);
-      const int Count = 2 + Kind + Pick(3);
+      const double Scale = Chance(3) ? 1e7 : 1;
+      const double X = Coordinate(45) * Scale;
+      const double Y = Coordinate(35) * Scale;
+      const int Count = Chance(5) ? Pick(2) : 2 + Kind + Pick(3);
       for (int Point = 0; Point < Count; ++Point)
-        Points.Add(X + Coordinate(10), Y + Coordinate(10), 0);
+        Points.Add(X + Coordinate(10) * Scale, Y + Coordinate(10) * Scale, 0);
     }
   }
   Object->SetTag(FNextTag++);
@@ -698,7 +709,7 @@ void TMapSequence::Paint() {
 }
 
 void TMapSequence::ChangeView() {
-  switch (Pick(7)) {
+  switch (Pick(10)) {
   case 0:
     Note("zoom");
     FMap->SetZoom(std::array{0.5, 1.0, 1.0, 2.0, 4.0}[static_cast<std::size_t>(Pick(5))]);
@@ -724,19 +735,53 @@ void TMapSequence::ChangeView() {
     Note("zoom to the selection");
     FMap->Selection()->Zoom();
     break;
+  case 6: {
+    // Down to no pixels at all.
+    const int Width = std::array{0, 1, 7, 360}[static_cast<std::size_t>(Pick(4))];
+    const int Height = std::array{0, 1, 5, 180}[static_cast<std::size_t>(Pick(4))];
+    Note("resize to " + std::to_string(Width) + " x " + std::to_string(Height));
+    FMap->SetBounds(0, 0, Width, Height);
+    return;
+  }
+  case 7:
+    // Conversions then raise the library's math error until it is undone.
+    Note("extent without width or height");
+    if (Chance(50))
+      FMap->SetMaxX(FMap->MinX());
+    else
+      FMap->SetMaxY(FMap->MinY());
+    return;
+  case 8:
+    if (TMapLayer* Layer = PickLayer()) {
+      Note("zoom range of " + Name(Layer));
+      Layer->SetMinZoom(Pick(3));
+      Layer->SetMaxZoom(Pick(3) * 2);
+    }
+    break;
   default:
     if (TMapLayer* Layer = PickLayer()) {
       Note("zoom to " + Name(Layer));
       Layer->Zoom();
     }
   }
-  // Keep the objects in view for the picking that follows.
+  // Back to the usual view, mostly, so that the picking that follows hits.
+  if (Chance(70)) NormalView();
+}
+
+void TMapSequence::NormalView() {
   if (FMap->Zoom() > 16 || FMap->Zoom() < 0.25 || std::abs(FMap->CenterX()) > 60 ||
       std::abs(FMap->CenterY()) > 60) {
     FMap->SetZoom(1);
     FMap->SetCenterX(0);
     FMap->SetCenterY(0);
   }
+  if (FMap->MaxX() == FMap->MinX() || FMap->MaxY() == FMap->MinY()) {
+    FMap->SetMinX(-180);
+    FMap->SetMaxX(180);
+    FMap->SetMinY(-90);
+    FMap->SetMaxY(90);
+  }
+  if (FMap->Width() != 360 || FMap->Height() != 180) FMap->SetBounds(0, 0, 360, 180);
 }
 
 void TMapSequence::AttachObserver() {

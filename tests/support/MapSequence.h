@@ -134,6 +134,7 @@ private:
   void SwitchLayer();
   void Paint();
   void ChangeView();
+  void NormalView();
   void AttachObserver();
   void DestroyObserver();
   void ReattachObserver();
