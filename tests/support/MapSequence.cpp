@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -574,7 +575,91 @@ void TMapSequence::SelectAt() {
   if (Chance(15)) FMap->SetCtrlClickCount(Pick(3));
   Note("select at (" + std::to_string(X) + ", " + std::to_string(Y) + ")" +
        (Clear ? "" : " adding") + " skipping " + std::to_string(FMap->CtrlClickCount()));
+  const std::optional<TObjectSet> Expected = ExpectedPick(X, Y, Clear);
+  const int Mark = FInterference;
   FMap->SelectObjectAt(X, Y, Clear);
+  if (Expected && FInterference == Mark && SelectedSet() != *Expected)
+    Fail("the point selection picked " + Names(SelectedSet()) + ", expected " + Names(*Expected));
+}
+
+std::string TMapSequence::Names(const TObjectSet& Objects) const {
+  std::string Text = "{";
+  for (const TCustomMapObject* Object : Objects)
+    Text += " " + Name(Object) + (Object->Layer() ? " of " + Name(Object->Layer()) : "");
+  return Text + " }";
+}
+
+// The objects a pick tries: the displayed list, and when the pick first
+// clears the selection, the objects whose highlights the clearing takes
+// away (drawing a highlight lists its object as displayed).
+std::vector<const TCustomMapObject*> TMapSequence::Candidates(bool Clearing) const {
+  std::vector<const TCustomMapObject*> Objects(FMap->Displayed()->begin(),
+                                               FMap->Displayed()->end());
+  if (Clearing && FMap->FastSelection() && FMap->ShowSelection() && !FMap->InUpdate())
+    Objects.insert(Objects.end(), std::make_reverse_iterator(FMap->Selection()->end()),
+                   std::make_reverse_iterator(FMap->Selection()->begin()));
+  return Objects;
+}
+
+std::set<const TCustomMapObject*> TMapSequence::SelectedSet() const {
+  return {FMap->Selection()->begin(), FMap->Selection()->end()};
+}
+
+// What picking one object should leave selected: the first displayed object
+// under the point, searching from the top layer that is not skipped down;
+// none, when the view cannot convert (the pick raises then).
+std::optional<TMapSequence::TObjectSet> TMapSequence::ExpectedPick(double X, double Y,
+                                                                   bool Clear) const {
+  TObjectSet Selected = SelectedSet();
+  if (FMap->Displayed()->Count() == 0) return Selected;
+  const std::vector<const TCustomMapObject*> Displayed = Candidates(FMap->CtrlClickCount() > 0);
+  if (FMap->CtrlClickCount() > 0) Selected.clear();
+  const std::vector<TMapLayer*> Listed = Layers();
+  const TCustomMapObject* Hit = nullptr;
+  try {
+    for (int Index = static_cast<int>(Listed.size()) - 1 - FMap->CtrlClickCount();
+         Index >= 0 && !Hit; --Index) {
+      const TMapLayer* Layer = Listed[static_cast<std::size_t>(Index)];
+      if (!Layer->Visible() || !Layer->Selectable()) continue;
+      for (const TCustomMapObject* Object : Displayed)
+        if (Object->Layer() == Layer && Object->ContainsPoint(X, Y)) {
+          Hit = Object;
+          break;
+        }
+    }
+  } catch (const EMathError&) {
+    return std::nullopt;
+  }
+  if (!Hit) {
+    Selected.clear();
+  } else if (!Selected.contains(Hit)) {
+    if (Hit->Destroying()) return Selected; // not selectable any more: no change
+    if (Clear) Selected.clear();
+    Selected.insert(Hit);
+  } else if (!Clear) {
+    Selected.erase(Hit);
+  }
+  return Selected;
+}
+
+// What picking every object at a point should leave selected.
+std::optional<TMapSequence::TObjectSet> TMapSequence::ExpectedPickAll(double X, double Y,
+                                                                      bool Clear) const {
+  TObjectSet Selected = SelectedSet();
+  if (FMap->Displayed()->Count() == 0) return Selected;
+  const std::vector<const TCustomMapObject*> Displayed = Candidates(Clear);
+  if (Clear) Selected.clear();
+  try {
+    for (const TMapLayer* Layer : Layers()) {
+      if (!Layer->Selectable()) continue;
+      for (const TCustomMapObject* Object : Displayed)
+        if (Object->Layer() == Layer && Object->ContainsPoint(X, Y) && !Object->Destroying())
+          Selected.insert(Object);
+    }
+  } catch (const EMathError&) {
+    return std::nullopt;
+  }
+  return Selected;
 }
 
 void TMapSequence::SelectAllAt() {
@@ -583,7 +668,12 @@ void TMapSequence::SelectAllAt() {
   const bool Clear = Chance(50);
   Note("select all at (" + std::to_string(X) + ", " + std::to_string(Y) + ")" +
        (Clear ? "" : " adding"));
+  const std::optional<TObjectSet> Expected = ExpectedPickAll(X, Y, Clear);
+  const int Mark = FInterference;
   FMap->SelectObjectsAt(X, Y, Clear);
+  if (Expected && FInterference == Mark && SelectedSet() != *Expected)
+    Fail("the multiple selection picked " + Names(SelectedSet()) + ", expected " +
+         Names(*Expected));
 }
 
 // What a host does for a rubber-band selection: every object of a

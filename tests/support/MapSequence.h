@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -126,6 +127,13 @@ private:
   void DeleteObjects();
   void MoveObject();
   void SelectAt();
+  using TObjectSet = std::set<const TCustomMapObject*>;
+  [[nodiscard]] TObjectSet SelectedSet() const;
+  [[nodiscard]] std::vector<const TCustomMapObject*> Candidates(bool Clearing) const;
+  [[nodiscard]] std::string Names(const TObjectSet& Objects) const;
+  // The selection a pick should leave, when no handler interferes.
+  [[nodiscard]] std::optional<TObjectSet> ExpectedPick(double X, double Y, bool Clear) const;
+  [[nodiscard]] std::optional<TObjectSet> ExpectedPickAll(double X, double Y, bool Clear) const;
   void SelectAllAt();
   void SelectInRect();
   void SelectObject();
