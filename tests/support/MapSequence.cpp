@@ -575,7 +575,9 @@ void TMapSequence::SelectAt() {
   if (Chance(15)) FMap->SetCtrlClickCount(Pick(3));
   Note("select at (" + std::to_string(X) + ", " + std::to_string(Y) + ")" +
        (Clear ? "" : " adding") + " skipping " + std::to_string(FMap->CtrlClickCount()));
-  const std::optional<TObjectSet> Expected = ExpectedPick(X, Y, Clear);
+  // Inside a paint, highlights follow the settings the paint started with.
+  const std::optional<TObjectSet> Expected =
+      FPainting > 0 ? std::nullopt : ExpectedPick(X, Y, Clear);
   const int Mark = FInterference;
   FMap->SelectObjectAt(X, Y, Clear);
   if (Expected && FInterference == Mark && SelectedSet() != *Expected)
@@ -590,14 +592,16 @@ std::string TMapSequence::Names(const TObjectSet& Objects) const {
 }
 
 // The objects a pick tries: the displayed list, and when the pick first
-// clears the selection, the objects whose highlights the clearing takes
-// away (drawing a highlight lists its object as displayed).
+// clears the selection, the lines and regions whose highlights the clearing
+// takes away (they draw their shape again, which lists them as displayed).
 std::vector<const TCustomMapObject*> TMapSequence::Candidates(bool Clearing) const {
   std::vector<const TCustomMapObject*> Objects(FMap->Displayed()->begin(),
                                                FMap->Displayed()->end());
-  if (Clearing && FMap->FastSelection() && FMap->ShowSelection() && !FMap->InUpdate())
-    Objects.insert(Objects.end(), std::make_reverse_iterator(FMap->Selection()->end()),
-                   std::make_reverse_iterator(FMap->Selection()->begin()));
+  if (!Clearing || !FMap->FastSelection() || !FMap->ShowSelection() || FMap->InUpdate())
+    return Objects;
+  const TSelection& Selection = *FMap->Selection();
+  for (auto Object = Selection.end(); Object != Selection.begin();)
+    if (!dynamic_cast<const TSymbol*>(*--Object)) Objects.push_back(*Object);
   return Objects;
 }
 
@@ -668,7 +672,8 @@ void TMapSequence::SelectAllAt() {
   const bool Clear = Chance(50);
   Note("select all at (" + std::to_string(X) + ", " + std::to_string(Y) + ")" +
        (Clear ? "" : " adding"));
-  const std::optional<TObjectSet> Expected = ExpectedPickAll(X, Y, Clear);
+  const std::optional<TObjectSet> Expected =
+      FPainting > 0 ? std::nullopt : ExpectedPickAll(X, Y, Clear);
   const int Mark = FInterference;
   FMap->SelectObjectsAt(X, Y, Clear);
   if (Expected && FInterference == Mark && SelectedSet() != *Expected)
@@ -773,6 +778,7 @@ void TMapSequence::Paint() {
     if (FDepth > 0) return;
     Note("grab the window");
     FMap->Invalidate();
+    const TCount Painting(FPainting);
     (void)FMap->grab();
     break;
   }
@@ -787,7 +793,10 @@ void TMapSequence::Paint() {
     const int Mark = FInterference;
     // A paint asked for inside another one only asks for a repaint.
     const bool Drawn = !FMap->InUpdate() && FDepth == 0;
-    FMap->Paint();
+    {
+      const TCount Painting(FPainting);
+      FMap->Paint();
+    }
     if (FInterference != Mark || !Drawn) return;
     // Highlights list their objects too, whatever their layer.
     for (const TCustomMapObject* Object : *FMap->Displayed())

@@ -205,6 +205,7 @@ private:
   int FDepth = 0;        // handlers running inside each other
   int FBudget = 0;       // operations handlers may still run in this step
   int FInterference = 0; // counts handlers that acted, raised or vetoed
+  int FPainting = 0;     // paints of the walk under way
   bool FDestroying = false;
   long FTouched = 0; // what Touch read, so that reading is not optimised away
   int FNextTag = 1;
