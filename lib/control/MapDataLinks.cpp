@@ -21,6 +21,10 @@ void TMapDataLinks::Bind(TMapDataLink* Link) {
   Link->FMap = FOwner;
 }
 
+void TMapDataLinks::Unbind(TMapDataLink* Link) const {
+  if (Link && Link->FMap == FOwner && IndexOf(Link) < 0) Link->FMap = nullptr;
+}
+
 int TMapDataLinks::Add(TMapDataLink* Link) {
   Bind(Link);
   return TList::Add(Link);
@@ -35,7 +39,27 @@ void TMapDataLinks::Insert(int Index, TMapDataLink* Link) {
 void TMapDataLinks::SetMapDataLink(int Index, TMapDataLink* Link) {
   CheckIndex(Index);
   Bind(Link);
-  Put(Index, Link);
+  TMapDataLink* Replaced = Get(Index);
+  TList::Put(Index, Link);
+  Unbind(Replaced);
+}
+
+void TMapDataLinks::Delete(int Index) {
+  TMapDataLink* Link = Get(Index);
+  TList::Delete(Index);
+  Unbind(Link);
+}
+
+int TMapDataLinks::Remove(TMapDataLink* Link) {
+  const int Index = TList::Remove(Link);
+  Unbind(Link);
+  return Index;
+}
+
+void TMapDataLinks::Clear() {
+  const std::vector<TMapDataLink*> Listed(begin(), end());
+  TList::Clear();
+  for (TMapDataLink* Link : Listed) Unbind(Link);
 }
 
 void TMapDataLinks::RemoveAll(const TMapDataLink* Link) {

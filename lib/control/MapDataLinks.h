@@ -60,6 +60,9 @@ private:
 // A map's observers. Entries are references; a link put into the list
 // directly (Add, Insert, SetMapDataLink) is bound to the list's map as
 // SetMap would bind it, so that it leaves the list when it is destroyed.
+// A link whose last entry the list drops (Delete, Remove, Clear, or
+// SetMapDataLink over it) is unbound, so that it never reaches a map that
+// no longer knows it.
 class TMapDataLinks : public TList<TMapDataLink> {
 public:
   // Owner is the map whose observers the list holds (may be null for a list
@@ -72,6 +75,10 @@ public:
   void SetMapDataLink(int Index, TMapDataLink* Link);
   int Add(TMapDataLink* Link);
   void Insert(int Index, TMapDataLink* Link);
+  void Put(int Index, TMapDataLink* Link) { SetMapDataLink(Index, Link); }
+  void Delete(int Index);
+  int Remove(TMapDataLink* Link);
+  void Clear() override;
   // Removes every entry of Link.
   void RemoveAll(const TMapDataLink* Link);
 
@@ -83,6 +90,8 @@ public:
 private:
   // A link put in directly belongs to the owner's map from then on.
   void Bind(TMapDataLink* Link);
+  // A link no longer listed belongs to no map.
+  void Unbind(TMapDataLink* Link) const;
 
   TLumara* FOwner;         // not owned: the map whose list this is; may be null
   TLumara* FMap = nullptr; // not owned; neither set nor read by the library

@@ -62,7 +62,11 @@ void TSelection::Delete(int Index) {
 
 void TSelection::Insert(TCustomMapObject* MapObject, int Index, bool ClearFirst) {
   if (!Selectable(MapObject)) return;
-  if (ClearFirst) Clear();
+  if (ClearFirst) {
+    // The handlers told of the clearing cannot free it under us.
+    const TCustomMapObject::TPin Pin(*MapObject);
+    Clear();
+  }
   TList::Insert(Index, MapObject);
   if (FMap->FastSelection()) MapObject->DrawSelection();
 }

@@ -39,7 +39,8 @@ public:
   // Unselects the entry at Index without telling the observers.
   void Delete(int Index);
   // Puts MapObject at Index without any event or duplicate test (the same
-  // objects as Add are refused).
+  // objects as Add are refused). The object is pinned while the handlers
+  // of the clearing run.
   void Insert(TCustomMapObject* MapObject, int Index, bool ClearFirst);
   // Unselects MapObject if it is selected, with every event and notification.
   void Remove(TCustomMapObject* MapObject);

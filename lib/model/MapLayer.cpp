@@ -80,7 +80,9 @@ TCustomMapObject* TMapLayer::AddObject(std::unique_ptr<TCustomMapObject> MapObje
     const TCustomMapObject::TPin Pinned(*Object);
     Notify(mdlAddObject);
   }
-  if (TMapHost* Map = LiveMap(FMap); Map && !Map->InUpdate()) Object->Paint();
+  // Drawn at once only where the layer's own paint would draw it.
+  if (TMapHost* Map = LiveMap(FMap); Map && !Map->InUpdate() && FVisible && ValidZoom())
+    Object->Paint();
   return Object;
 }
 
@@ -181,6 +183,7 @@ void TMapLayer::SetSelectable(bool Value) {
 }
 
 void TMapLayer::SetAutoLabel(bool Value) {
+  const TInUse Busy(FUseCount);
   FAutoLabel = Value;
   Notify(mdlLayerAutolabelChanged);
 }
@@ -302,7 +305,11 @@ void TMapLayers::Clear() {
   for (auto Layer = Doomed.rbegin(); Layer != Doomed.rend(); ++Layer) {
     // A handler may have deleted, moved or pinned a layer meanwhile.
     if (IndexOf(*Layer) < 0 || (*Layer)->Pinned()) continue;
-    if (TMapHost* Map = LiveMap(FMap)) Map->Notify(mdlDelLayer, *Layer);
+    if (TMapHost* Map = LiveMap(FMap)) {
+      // Every observer is told of a live layer: none can delete it meanwhile.
+      const TInUse Busy = (*Layer)->Pin();
+      Map->Notify(mdlDelLayer, *Layer);
+    }
     const int Position = IndexOf(*Layer);
     if (Position < 0 || (*Layer)->Pinned()) continue;
     Destroy(Position);
@@ -331,7 +338,9 @@ void TMapLayers::Move(int CurIndex, int NewIndex) {
   }
   if (TMapHost* Map = LiveMap(FMap)) {
     Map->DoUpdate(true);
-    Map->Notify(mdlMoveLayer, GetLayer(NewIndex));
+    TMapLayer* Moved = GetLayer(NewIndex);
+    const TInUse Busy = Moved->Pin();
+    Map->Notify(mdlMoveLayer, Moved);
   }
 }
 

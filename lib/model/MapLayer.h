@@ -31,7 +31,8 @@ public:
   TCustomMapObject* NewObject(TMapObjectClass Class);
   // Takes the object over: gives it the map, the layer and a copy of the
   // field definitions, tells the observers, and paints it unless the map is
-  // inside an update bracket. Observers cannot delete the object while they
+  // inside an update bracket or the layer is not shown (hidden, or outside
+  // its zoom range). Observers cannot delete the object while they
   // are told of it.
   TCustomMapObject* AddObject(std::unique_ptr<TCustomMapObject> MapObject);
   // Takes the object out of the list without freeing it (its caller takes it
