@@ -4,25 +4,6 @@
 
 #include <algorithm>
 
-void TMapPointRef::SetX(Extended Value) {
-  FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
-  Target.SetX(Value);
-  FList->Moved(Target);
-}
-
-void TMapPointRef::SetY(Extended Value) {
-  FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
-  Target.SetY(Value);
-  FList->Moved(Target);
-}
-
-void TMapPointRef::SetZ(Extended Value) {
-  FList->CheckIndex(FIndex);
-  FList->FPoints[static_cast<std::size_t>(FIndex)].SetZ(Value); // Z is in no bounds
-}
-
 TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
   FPoints.emplace_back(X, Y, Z);
   Widen(X, Y);
@@ -43,50 +24,16 @@ void TMapPoints::Clear() {
   FCoverage = cvCovered;
 }
 
-void TMapPoints::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
-}
+void TMapPoints::RaiseIndexError(int Index) { RaiseListIndexError(Index); }
 
 TMapPointRef TMapPoints::GetPoint(int Index) {
   CheckIndex(Index);
   return {*this, Index};
 }
 
-const TMapPoint& TMapPoints::GetPoint(int Index) const {
-  CheckIndex(Index);
-  return FPoints[static_cast<std::size_t>(Index)];
-}
-
 void TMapPoints::SetPoint(int Index, const TMapPoint& Value) {
   const TMapPoint& Dest = std::as_const(*this).GetPoint(Index);
   RaiseAssignError(typeid(Value), typeid(Dest));
-}
-
-void TMapPoints::SetMinX(Extended Value) {
-  TGrowingBounds::SetMinX(Value);
-  BoundsChanged();
-}
-
-void TMapPoints::SetMinY(Extended Value) {
-  TGrowingBounds::SetMinY(Value);
-  BoundsChanged();
-}
-
-void TMapPoints::SetMaxX(Extended Value) {
-  TGrowingBounds::SetMaxX(Value);
-  BoundsChanged();
-}
-
-void TMapPoints::SetMaxY(Extended Value) {
-  TGrowingBounds::SetMaxY(Value);
-  BoundsChanged();
-}
-
-void TMapPoints::Moved(const TMapPoint& Point) {
-  if (!Bounds().Covers(Point.X(), Point.Y()))
-    FCoverage = cvUncovered;
-  else if (FCoverage == cvUncovered)
-    FCoverage = cvUnknown; // it may have been the point that was outside
 }
 
 bool TMapPoints::BoundsCoverPoints() const {
@@ -128,16 +75,6 @@ void TParts::AddPoint(Extended X, Extended Y, Extended) { Widen(X, Y); }
 
 void TParts::CheckIndex(int Index) const {
   if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
-}
-
-TPart& TParts::GetItems(int Index) {
-  CheckIndex(Index);
-  return FParts[static_cast<std::size_t>(Index)];
-}
-
-const TPart& TParts::GetItems(int Index) const {
-  CheckIndex(Index);
-  return FParts[static_cast<std::size_t>(Index)];
 }
 
 void TParts::SetItems(int Index, const TPart& Value) {

@@ -36,6 +36,7 @@ public:
   void SetMinY(Extended Value) { FBounds.MinY = Value; }
   void SetMaxX(Extended Value) { FBounds.MaxX = Value; }
   void SetMaxY(Extended Value) { FBounds.MaxY = Value; }
+  void SetBounds(const TMapBounds& Value) { FBounds = Value; }
   [[nodiscard]] const TMapBounds& Bounds() const { return FBounds; }
 
 protected:
@@ -111,7 +112,10 @@ public:
   void ShrinkToFit() { FPoints.shrink_to_fit(); }
 
   [[nodiscard]] TMapPointRef GetPoint(int Index);
-  [[nodiscard]] const TMapPoint& GetPoint(int Index) const;
+  [[nodiscard]] const TMapPoint& GetPoint(int Index) const {
+    CheckIndex(Index);
+    return FPoints[static_cast<std::size_t>(Index)];
+  }
   [[nodiscard]] TMapPointRef operator[](int Index) { return GetPoint(Index); }
   [[nodiscard]] const TMapPoint& operator[](int Index) const { return GetPoint(Index); }
   // Points define no copy: after the index check this raises the assignment error.
@@ -123,10 +127,26 @@ public:
 
   // Plain stores, like those of the base; the list then no longer vouches
   // for its bounds until it has checked them again.
-  void SetMinX(Extended Value);
-  void SetMinY(Extended Value);
-  void SetMaxX(Extended Value);
-  void SetMaxY(Extended Value);
+  void SetMinX(Extended Value) {
+    TGrowingBounds::SetMinX(Value);
+    BoundsChanged();
+  }
+  void SetMinY(Extended Value) {
+    TGrowingBounds::SetMinY(Value);
+    BoundsChanged();
+  }
+  void SetMaxX(Extended Value) {
+    TGrowingBounds::SetMaxX(Value);
+    BoundsChanged();
+  }
+  void SetMaxY(Extended Value) {
+    TGrowingBounds::SetMaxY(Value);
+    BoundsChanged();
+  }
+  void SetBounds(const TMapBounds& Value) {
+    TGrowingBounds::SetBounds(Value);
+    BoundsChanged();
+  }
 
   // Whether every point lies within the bounds. True for points only ever
   // added; a point moved outside them makes it false; after other changes
@@ -149,9 +169,17 @@ private:
   friend class TMapPointRef;
   enum TCoverage : std::uint8_t { cvCovered, cvUncovered, cvUnknown };
 
-  void CheckIndex(int Index) const;
+  void CheckIndex(int Index) const {
+    if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
+  }
+  [[noreturn]] static void RaiseIndexError(int Index);
   // A point of the list changed through a reference.
-  void Moved(const TMapPoint& Point);
+  void Moved(const TMapPoint& Point) {
+    if (!Bounds().Covers(Point.X(), Point.Y()))
+      FCoverage = cvUncovered;
+    else if (FCoverage == cvUncovered)
+      FCoverage = cvUnknown; // it may have been the point that was outside
+  }
   void BoundsChanged() { FCoverage = cvUnknown; }
 
   std::vector<TMapPoint> FPoints;
@@ -161,6 +189,25 @@ private:
 
 inline const TMapPoint& TMapPointRef::Point() const {
   return std::as_const(*FList).GetPoint(FIndex);
+}
+
+inline void TMapPointRef::SetX(Extended Value) {
+  FList->CheckIndex(FIndex);
+  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  Target.SetX(Value);
+  FList->Moved(Target);
+}
+
+inline void TMapPointRef::SetY(Extended Value) {
+  FList->CheckIndex(FIndex);
+  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  Target.SetY(Value);
+  FList->Moved(Target);
+}
+
+inline void TMapPointRef::SetZ(Extended Value) {
+  FList->CheckIndex(FIndex);
+  FList->FPoints[static_cast<std::size_t>(FIndex)].SetZ(Value); // Z is in no bounds
 }
 
 class TParts;
@@ -204,8 +251,14 @@ public:
   // Widens the bounds; every part's point list calls it for each added point.
   void AddPoint(Extended X, Extended Y, Extended Z);
 
-  [[nodiscard]] TPart& GetItems(int Index);
-  [[nodiscard]] const TPart& GetItems(int Index) const;
+  [[nodiscard]] TPart& GetItems(int Index) {
+    CheckIndex(Index);
+    return FParts[static_cast<std::size_t>(Index)];
+  }
+  [[nodiscard]] const TPart& GetItems(int Index) const {
+    CheckIndex(Index);
+    return FParts[static_cast<std::size_t>(Index)];
+  }
   [[nodiscard]] TPart& operator[](int Index) { return GetItems(Index); }
   [[nodiscard]] const TPart& operator[](int Index) const { return GetItems(Index); }
   // Parts define no copy: after the index check these raise the assignment error.

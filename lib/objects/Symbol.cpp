@@ -37,15 +37,9 @@ Extended TSymbol::GetY() { return PositionPoint(0, 0).Y(); }
 // selection zoom, culling of the layer's extent) sees where the symbol is.
 void TSymbol::BoundsToPosition() {
   const TMapPoint Point = Position();
-  TMapPoints& Points = Parts()[0].Points();
-  Points.SetMinX(Point.X());
-  Points.SetMaxX(Point.X());
-  Points.SetMinY(Point.Y());
-  Points.SetMaxY(Point.Y());
-  Parts().SetMinX(Point.X());
-  Parts().SetMaxX(Point.X());
-  Parts().SetMinY(Point.Y());
-  Parts().SetMaxY(Point.Y());
+  const TMapBounds AtPosition{Point.X(), Point.Y(), Point.X(), Point.Y()};
+  Parts()[0].Points().SetBounds(AtPosition);
+  Parts().SetBounds(AtPosition);
 }
 
 void TSymbol::SetX(Extended Value) {
