@@ -294,6 +294,15 @@ TEST_F(RectanglesTest, CircleCentredOutsideTheWindowKeepsItsSize) {
   EXPECT_EQ(PixelAt(359, 90), Rgb(clRed));
 }
 
+TEST_F(RectanglesTest, CircleFarLargerThanTheWindowFillsIt) {
+  Map->SetColor(clWhite);
+  Colour(AddCircle(0, 0, 1e12L)); // a box far beyond the pixel range
+  Map->Paint();
+  EXPECT_EQ(PaintedRun(0, true), std::make_pair(0, 359));
+  EXPECT_EQ(PaintedRun(179, true), std::make_pair(0, 359));
+  EXPECT_EQ(PixelAt(0, 0), Rgb(clRed));
+}
+
 TEST_F(RectanglesTest, HighlightDrawnTwiceLeavesThePixels) {
   TRectangle& Box = AddRectangle(-30, -20, 10, 15);
   TCircle& Disc = AddCircle(60, 10, 25);
@@ -310,6 +319,23 @@ TEST_F(RectanglesTest, HighlightDrawnTwiceLeavesThePixels) {
   Map->SetShowSelection(false);
   Box.DrawSelection();
   EXPECT_EQ(Map->Canvas()->Image(), Before) << "no highlight when the selection is hidden";
+}
+
+TEST_F(RectanglesTest, SelectedShapesAreFilledWithThePatternInFullRepaintMode) {
+  Map->SetColor(clWhite);
+  TRectangle& Box = AddRectangle(-10, -10, 10, 10); // pixels 170..189 by 80..99
+  TCircle& Disc = AddCircle(100, 0, 10);            // centred on pixel (280, 90)
+  Colour(Box);
+  Colour(Disc);
+  Map->SetFastSelection(false);
+  for (TCustomMapObject* Shape : std::initializer_list<TCustomMapObject*>{&Box, &Disc}) {
+    Shape->Select();
+    Map->Paint();
+    const int X = Shape == &Box ? 176 : 276;
+    EXPECT_EQ(PixelAt(X, 88), Rgb(clBlue)) << "the pattern is tiled from the image origin";
+    EXPECT_EQ(PixelAt(X + 1, 89), Rgb(clBlack));
+  }
+  EXPECT_EQ(PixelAt(176, 88), Rgb(clRed)) << "no longer selected";
 }
 
 TEST_F(RectanglesTest, PaintCullingAndZoomsSeeMovedShapes) {
