@@ -154,10 +154,6 @@ bool TRectangle::WithinRect(Extended RX0, Extended RY0, Extended RX1, Extended R
   return RX0 <= X0() && X1() <= RX1 && RY0 <= Y0() && Y1() <= RY1;
 }
 
-bool TRectangle::ContainsRect(Extended RX0, Extended RY0, Extended RX1, Extended RY1) const {
-  return TCustomMapObject::ContainsRect(RX0, RY0, RX1, RY1);
-}
-
 // ------------------------------------------------------------------- TCircle
 
 TCircle::TCircle() {
@@ -261,8 +257,4 @@ bool TCircle::IntersectsRect(Extended X0, Extended Y0, Extended X1, Extended Y1)
 
 bool TCircle::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
   return X0 < X() - Reach() && X() + Reach() < X1 && Y0 < Y() - Reach() && Y() + Reach() < Y1;
-}
-
-bool TCircle::ContainsRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
-  return TCustomMapObject::ContainsRect(X0, Y0, X1, Y1);
 }

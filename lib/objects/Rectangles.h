@@ -44,8 +44,8 @@ public:
   [[nodiscard]] bool IntersectsRect(Extended X0, Extended Y0, Extended X1,
                                     Extended Y1) const override;
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
-  [[nodiscard]] bool ContainsRect(Extended X0, Extended Y0, Extended X1,
-                                  Extended Y1) const override;
+  // ContainsRect is the base four-corner test: the given rectangle lies in
+  // this one.
 
 private:
   // Corner Index (0 or 1), (0, 0) when missing.
@@ -91,9 +91,8 @@ public:
                                     Extended Y1) const override;
   // The square around the disc lies strictly inside the rectangle.
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
-  // All four corners of the rectangle lie in the disc.
-  [[nodiscard]] bool ContainsRect(Extended X0, Extended Y0, Extended X1,
-                                  Extended Y1) const override;
+  // ContainsRect is the base four-corner test: all four corners of the
+  // rectangle lie in the disc.
 
 private:
   [[nodiscard]] TMapPoint Centre() const;
