@@ -10,6 +10,7 @@
 #include "MapPoints.h"
 #include "MifReader.h"
 #include "Polylines.h"
+#include "Rectangles.h"
 #include "Selection.h"
 #include "Symbol.h"
 #include "TraceMessage.h"
