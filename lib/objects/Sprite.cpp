@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "ImageList.h"
+#include "MapLayer.h"
 
 #include <climits>
 #include <cstdlib>
@@ -118,13 +119,17 @@ void TSprite::GlyphChanged() {
   Show();
 }
 
+// Where its layer would draw: a sprite of a hidden layer, or of one outside
+// its zoom range, stays hidden too.
 bool TSprite::InView(const TMapHost& Map) const {
+  if (Layer() && (!Layer()->Visible() || !Layer()->ValidZoom())) return false;
   const TMapBounds View = Map.GetViewBounds();
   return WithinRect(View.MinX, View.MinY, View.MaxX, View.MaxY);
 }
 
 // A sprite whose position is outside the view is not drawn: the clipped
-// position would pin its glyph to the window's edge.
+// position would pin its glyph to the window's edge, where nothing would
+// take it away.
 void TSprite::Show() {
   TMapHost* Map = LiveMap(this->Map());
   if (!Map || !FVisible) return;

@@ -47,8 +47,9 @@ public:
   [[nodiscard]] bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
 
-  // Draws the glyph over the window when the sprite is visible and its
-  // position lies in the view (redrawing it when it shows already).
+  // Draws the glyph over the window when the sprite is visible, its layer
+  // shows (visible, in its zoom range) and its position lies in the view;
+  // redraws it when it shows already.
   void Show();
   // Puts back what the glyph covers, if the window still shows the picture
   // the glyph was drawn on.

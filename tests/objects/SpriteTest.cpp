@@ -299,6 +299,25 @@ TEST_F(SpriteTest, AHiddenSpriteStaysHiddenWhateverChanges) {
   EXPECT_EQ(Differences(), "") << "showing again did not save the glyph as background";
 }
 
+TEST_F(SpriteTest, ASpriteShowsOnlyWhereItsLayerDraws) {
+  PaintPattern();
+  TSprite& Sprite = AddSprite();
+  TBitmap Glyph;
+  MakeGlyph(Glyph, 8, 8);
+  Sprite.SetGlyph(Glyph);
+  Sprite.Move(MapX(40), MapY(30));
+  Layer().SetVisible(false);
+  Sprite.Move(MapX(50), MapY(40));
+  EXPECT_EQ(Differences(nullptr), "") << "taken away and hidden with its layer";
+  Layer().SetVisible(true);
+  Layer().SetMinZoom(2);
+  Sprite.Move(MapX(60), MapY(40));
+  EXPECT_EQ(Differences(nullptr), "") << "outside the layer's zoom range";
+  Layer().SetMinZoom(0);
+  Sprite.Move(MapX(60), MapY(40));
+  EXPECT_EQ(Differences(&Glyph, 56, 36), "");
+}
+
 TEST_F(SpriteTest, TheBoundsFollowThePosition) {
   TSprite& Sprite = AddSprite();
   Sprite.Move(30, -20);
