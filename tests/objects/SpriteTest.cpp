@@ -2,6 +2,7 @@
 #include "ImageList.h"
 #include "MapFixture.h"
 
+#include <QApplication>
 #include <QImage>
 #include <sstream>
 
@@ -36,33 +37,33 @@ protected:
 
   TSprite& AddSprite() { return static_cast<TSprite&>(*Layer().NewObject(&NewMapObject<TSprite>)); }
 
-  QImage& Window() { return Map->Canvas()->Image(); }
+  QImage& Picture() { return Map->Canvas()->Image(); }
 
   // Gives the window a picture whose pixels all differ from their
   // neighbours, so that a patch put back one pixel off shows.
   void PaintPattern() {
-    QImage& Picture = Window();
-    for (int Y = 0; Y < Picture.height(); ++Y)
-      for (int X = 0; X < Picture.width(); ++X)
-        Picture.setPixel(X, Y, qRgb((X * 7 + Y) & 0xFF, (Y * 5 + X * 3) & 0xFF, (X ^ Y) & 0xFF));
-    Before = Picture.copy();
+    QImage& Shown = Picture();
+    for (int Y = 0; Y < Shown.height(); ++Y)
+      for (int X = 0; X < Shown.width(); ++X)
+        Shown.setPixel(X, Y, qRgb((X * 7 + Y) & 0xFF, (Y * 5 + X * 3) & 0xFF, (X ^ Y) & 0xFF));
+    Before = Shown.copy();
   }
 
   // Compares the window with the picture Before, expecting Glyph (less its
   // transparent pixels) with its top-left corner at Left, Top; describes the
   // first differences.
   std::string Differences(const TBitmap* Glyph = nullptr, int Left = 0, int Top = 0) {
-    const QImage& Picture = Window();
+    const QImage& Shown = Picture();
     std::ostringstream Found;
     int Count = 0;
-    for (int Y = 0; Y < Picture.height(); ++Y)
-      for (int X = 0; X < Picture.width(); ++X) {
+    for (int Y = 0; Y < Shown.height(); ++Y)
+      for (int X = 0; X < Shown.width(); ++X) {
         QRgb Expected = Before.pixel(X, Y);
         if (Glyph) {
           const TColor Pixel = Glyph->Pixel(X - Left, Y - Top);
           if (Pixel != clNone && Pixel != Glyph->TransparentColor()) Expected = RgbOf(Pixel);
         }
-        if (Picture.pixel(X, Y) != Expected && ++Count <= 3) Found << "(" << X << ", " << Y << ") ";
+        if (Shown.pixel(X, Y) != Expected && ++Count <= 3) Found << "(" << X << ", " << Y << ") ";
       }
     if (Count > 0) Found << Count << " pixels differ";
     return Found.str();
@@ -174,12 +175,41 @@ TEST_F(SpriteTest, ARepaintTakesTheSpriteAwayAndNoOldPatchComesBack) {
   Map->Paint();
   EXPECT_EQ(Map->Displayed()->Count(), 0) << "the repaint passes the sprite by";
   const QRgb Yellow = RgbOf(clYellow);
-  EXPECT_EQ(Window().pixel(100, 50), Yellow) << "painted over";
-  Before = Window().copy();
+  EXPECT_EQ(Picture().pixel(100, 50), Yellow) << "painted over";
+  Before = Picture().copy();
   Sprite.Move(MapX(200), MapY(100));
   EXPECT_EQ(Differences(&Glyph, 192, 92), "") << "the patch saved before the repaint stays away";
   Sprite.SetVisible(false);
   EXPECT_EQ(Differences(), "");
+}
+
+// On a shown window: the glyph reaches the screen without a repaint of the
+// map, and the map's own paint takes it away.
+TEST_F(SpriteTest, MovesShowOnTheWindowWithoutARepaint) {
+  TSprite& Sprite = AddSprite();
+  TBitmap Glyph;
+  MakeGlyph(Glyph, 7, 5);
+  Sprite.SetGlyph(Glyph);
+  int Paints = 0;
+  Map->SetOnUpdate([&](TObject*) { ++Paints; });
+  Window->show();
+  QApplication::processEvents();
+  ASSERT_EQ(Paints, 1);
+  Before = Picture().copy();
+  Sprite.Move(MapX(30), MapY(20));
+  QApplication::processEvents();
+  EXPECT_EQ(Paints, 1) << "no repaint of the map";
+  EXPECT_EQ(Map->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(30, 19),
+            RgbOf(Glyph.Pixel(3, 1)));
+  Sprite.Move(MapX(40), MapY(20));
+  QApplication::processEvents();
+  EXPECT_EQ(Differences(&Glyph, 37, 18), "");
+  Map->Invalidate();
+  QApplication::processEvents();
+  EXPECT_EQ(Paints, 2);
+  EXPECT_EQ(Differences(), "") << "the map painted over the glyph";
+  Sprite.SetVisible(false);
+  EXPECT_EQ(Differences(), "") << "and no patch came back";
 }
 
 TEST_F(SpriteTest, TheHitBoxIsHalfTheGlyphAroundThePosition) {
