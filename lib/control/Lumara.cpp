@@ -220,6 +220,7 @@ void TLumara::Paint() {
   TCanvas& Window = *Canvas();
   if (FFirstPaint) {
     FFirstPaint = false;
+    ++FPaintCount;
     Window.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
   }
   if (FInUpdate) return;
@@ -229,6 +230,7 @@ void TLumara::Paint() {
     Invalidate();
     return;
   }
+  ++FPaintCount; // the picture is painted anew: overlays drawn so far go
   const auto Started = std::chrono::steady_clock::now();
   TPaintClosing Closing(*this, FPainting, Window, *FMapBitmap);
   FIsBusy = true;

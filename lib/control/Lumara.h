@@ -164,6 +164,7 @@ private:
   // What layers and objects ask of their map.
   [[nodiscard]] const TPaintContext& PaintContext() override;
   void AddDisplayed(TCustomMapObject* MapObject) override;
+  [[nodiscard]] std::uint64_t PaintCount() const override { return FPaintCount; }
   [[nodiscard]] bool IsSelected(const TCustomMapObject* MapObject) const override;
   void SelectOnly(TCustomMapObject* MapObject) override;
   void Unselect(TCustomMapObject* MapObject) override;
@@ -236,6 +237,8 @@ private:
   std::optional<TViewTransform> FContextView;
   TPixels FPixelBuffer;
   bool FPainting = false;
+  // Full paints of the picture so far (overlays drawn before one are gone).
+  std::uint64_t FPaintCount = 0;
   // Counts objects and layers leaving the map, so that a walk over a copy of
   // a list can tell cheaply whether its entries may have gone.
   std::uint64_t FLeaveCount = 0;

@@ -66,6 +66,9 @@ public:
   [[nodiscard]] virtual const TPaintContext& PaintContext() = 0;
   // An object that drew registers itself for picking.
   virtual void AddDisplayed(TCustomMapObject* MapObject) = 0;
+  // How many times the map has painted its picture anew: whatever was drawn
+  // over the window under an older count has been painted over.
+  [[nodiscard]] virtual std::uint64_t PaintCount() const = 0;
 
   // The selection, as objects and layers use it.
   [[nodiscard]] virtual bool IsSelected(const TCustomMapObject* MapObject) const = 0;
