@@ -6,6 +6,7 @@
 #include "NumberText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +44,9 @@ double EastStep(double B, double L) {
 
 bool UsableStep(double Metres) { return std::isfinite(Metres) && Metres != 0; }
 
+// Converting a value beyond the range of a double is undefined, not infinite.
+bool FitsDouble(Extended Value) { return std::fabs(Value) <= std::numeric_limits<double>::max(); }
+
 // A distance to the millimetre, for messages.
 std::string Millimetres(double Metres) { return FloatToStr(std::round(Metres * 1000) / 1000); }
 
@@ -64,8 +68,8 @@ TGeoCircle::TGeoCircle() {
 // The half-extents are whole values or an error: an infinity or NaN written
 // into the corners would reach the bounds and from there every zoom to them.
 TGeoCircle::THalfExtents TGeoCircle::HalfExtents(Extended X, Extended Y, Extended Radius) {
-  if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Radius))
-    throw EMathError(Describe(X, Y, Radius) + " is not a finite circle");
+  if (!FitsDouble(X) || !FitsDouble(Y) || !std::isfinite(Radius))
+    throw EMathError(Describe(X, Y, Radius) + " has a centre or radius out of range");
   if (Radius == 0) return {}; // a point, wherever it is (also on a pole)
   const double B = static_cast<double>(Y);
   const double L = static_cast<double>(X);
@@ -75,11 +79,11 @@ TGeoCircle::THalfExtents TGeoCircle::HalfExtents(Extended X, Extended Y, Extende
     throw EZeroDivide(Describe(X, Y, Radius) + " has no extent in degrees: an arc second spans " +
                       Millimetres(North) + " m of latitude and " + Millimetres(East) +
                       " m of longitude there");
-  const THalfExtents Half{static_cast<double>(Radius / North / 3600),
-                          static_cast<double>(Radius / East / 3600)};
-  if (!std::isfinite(Half.Latitude) || !std::isfinite(Half.Longitude))
+  const Extended Latitude = Radius / North / 3600;
+  const Extended Longitude = Radius / East / 3600;
+  if (!FitsDouble(Latitude) || !FitsDouble(Longitude))
     throw EMathError(Describe(X, Y, Radius) + " spans more degrees than a number holds");
-  return Half;
+  return {static_cast<double>(Latitude), static_cast<double>(Longitude)};
 }
 
 void TGeoCircle::SetRadius(Extended Value) {

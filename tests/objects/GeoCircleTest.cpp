@@ -186,6 +186,7 @@ TEST_F(GeoCircleTest, ACircleWithoutFiniteExtentIsRefusedAndNothingChanges) {
       {"south_pole", &TGeoCircle::SetY, -90, true},
       {"latitude_nan", &TGeoCircle::SetY, NaN, false},
       {"longitude_infinite", &TGeoCircle::SetX, Infinity, false},
+      {"longitude_beyond_a_double", &TGeoCircle::SetX, -1e400L, false},
       {"radius_infinite", &TGeoCircle::SetRadius, Infinity, false},
       {"radius_nan", &TGeoCircle::SetRadius, NaN, false},
       {"radius_beyond_a_double_in_degrees", &TGeoCircle::SetRadius, 1e4000L, false},
