@@ -79,8 +79,9 @@ TGeoCircle::THalfExtents TGeoCircle::HalfExtents(Extended X, Extended Y, Extende
     throw EZeroDivide(Describe(X, Y, Radius) + " has no extent in degrees: an arc second spans " +
                       Millimetres(North) + " m of latitude and " + Millimetres(East) +
                       " m of longitude there");
-  const Extended Latitude = Radius / North / 3600;
-  const Extended Longitude = Radius / East / 3600;
+  // A negative radius draws the same ellipse; its magnitude keeps the corners in order.
+  const Extended Latitude = std::fabs(Radius) / North / 3600;
+  const Extended Longitude = std::fabs(Radius) / East / 3600;
   if (!FitsDouble(Latitude) || !FitsDouble(Longitude))
     throw EMathError(Describe(X, Y, Radius) + " spans more degrees than a number holds");
   return {static_cast<double>(Latitude), static_cast<double>(Longitude)};

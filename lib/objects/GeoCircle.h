@@ -24,12 +24,14 @@ public:
   [[nodiscard]] Extended X() const { return FX; } // longitude, degrees east
   void SetX(Extended Value);
 
-  // Rewrites the four corners of part 0 from centre and radius, in the order
-  // west-south, west-north, east-north, east-south (adding the part or
-  // points that are missing), and resets the bounds to them. A zero radius puts all four on the
-  // centre. A non-zero radius where an arc second of latitude or longitude spans no finite,
-  // non-zero distance (a centre on a pole) raises EZeroDivide; a radius or centre that is not
-  // finite raises EMathError. Either leaves the object as it was.
+  // Rewrites the four corners of part 0 from centre and radius, in the
+  // order west-south, west-north, east-north, east-south (adding the part or
+  // points that are missing), and resets the bounds to them. A zero radius
+  // puts all four on the centre; a negative one gives the corners of its
+  // magnitude. A non-zero radius where an arc second of latitude or
+  // longitude spans no finite, non-zero distance (a centre on a pole) raises
+  // EZeroDivide; a centre or radius out of range (not finite, or an extent
+  // beyond a double) raises EMathError. Either leaves the object as it was.
   void RecalculatePoints();
 
   // The ellipse inscribed in the rectangle of points 0 and 2.

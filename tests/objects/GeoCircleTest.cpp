@@ -172,6 +172,12 @@ TEST_F(GeoCircleTest, ZeroRadiusPutsEveryCornerOnTheCentre) {
   ExpectGeometry(Shrunk, {15, 50, 15, 50}, 0);
 }
 
+TEST_F(GeoCircleTest, ANegativeRadiusKeepsTheCornersInOrder) {
+  const TGeoCircle& Circle = AddGeoCircle(Layer(), 15, 50, -Radius);
+  EXPECT_EQ(Circle.Radius(), -Radius);
+  ExpectGeometry(Circle, WorkedCases[0].Corners, Tolerance);
+}
+
 TEST_F(GeoCircleTest, ACircleWithoutFiniteExtentIsRefusedAndNothingChanges) {
   TMapLayer& Circles = Layer();
   TGeoCircle& Circle = AddGeoCircle(Circles, 15, 50, Radius);
