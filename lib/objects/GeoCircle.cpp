@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -65,7 +66,7 @@ TGeoCircle::TGeoCircle() {
   Points.Add(1, 0, 0);
 }
 
-// The half-extents are whole values or an error: an infinity or NaN written
+// The half-extents are finite numbers or an error: an infinity or NaN written
 // into the corners would reach the bounds and from there every zoom to them.
 TGeoCircle::THalfExtents TGeoCircle::HalfExtents(Extended X, Extended Y, Extended Radius) {
   if (!FitsDouble(X) || !FitsDouble(Y) || !std::isfinite(Radius))
