@@ -2,6 +2,7 @@
 // The map unit: the model, the reader, the map control and the object classes.
 
 #include "DataFields.h"
+#include "GeoCircle.h"
 #include "Geometry.h"
 #include "Lumara.h"
 #include "MapDataLinks.h"
@@ -12,6 +13,7 @@
 #include "Polylines.h"
 #include "Rectangles.h"
 #include "Selection.h"
+#include "Sprite.h"
 #include "Symbol.h"
 #include "TraceMessage.h"
 #include "ViewTransform.h"
