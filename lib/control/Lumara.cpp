@@ -661,6 +661,11 @@ void TLumara::wheelEvent(QWheelEvent* Event) {
     // Fine-grained wheels and touch pads send parts of a notch: they add up,
     // and a turn the other way starts afresh.
     const int Delta = Event->angleDelta().y();
+    // A sideways turn is not ours: a surrounding scroll area may want it.
+    if (Delta == 0) {
+      Event->ignore();
+      return;
+    }
     if ((Delta > 0 && FWheelDelta < 0) || (Delta < 0 && FWheelDelta > 0)) FWheelDelta = 0;
     FWheelDelta += Delta;
     const int Notches = FWheelDelta / 120;

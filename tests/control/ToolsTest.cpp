@@ -277,6 +277,50 @@ TEST_F(ToolsTest, DragEndedEarlyLeavesNothingAndTheReleaseDoesNothing) {
     }
 }
 
+// A new view in the middle of a drag (wheel, keys, the program) ends it:
+// the frame or the shifted picture goes, and the release does nothing more.
+TEST_F(ToolsTest, NewViewDuringADragEndsIt) {
+  const struct {
+    const char* Name;
+    std::function<void(TLumara&)> Change;
+    Extended Zoom, CenterX;
+  } Changes[] = {
+      {"wheel",
+       [](TLumara& Map) {
+         Pointer::Wheel(Map, {200, 100}, 120);
+       },
+       2, 0},
+      {"key", [](TLumara& Map) { Pointer::Key(Map, Qt::Key_Right); }, 1, 90},
+      {"program", [](TLumara& Map) { Map.SetCenterX(90); }, 1, 90},
+  };
+  PaintSquare();
+  const QImage Before = Window();
+  for (const TMapTool Tool : {mtZoomIn, mtPan})
+    for (const auto& Change : Changes) {
+      SCOPED_TRACE(std::string(Change.Name) + " with tool " + std::to_string(Tool));
+      Map->SetZoom(1);
+      Map->SetCenterX(0);
+      Map->Paint();
+      Map->SetCurrentTool(Tool);
+      Pointer::Press(*Map, {100, 50});
+      Pointer::Drag(*Map, {180, 90});
+      Change.Change(*Map);
+      EXPECT_EQ(Window(), Before) << "the old picture until the repaint";
+      Pointer::Drag(*Map, {250, 150});
+      Pointer::Release(*Map, {250, 150});
+      EXPECT_EQ(Window(), Before);
+      ExpectView(Change.Zoom, Change.CenterX, 0);
+    }
+}
+
+TEST_F(ToolsTest, SidewaysWheelIsLeftToOthers) {
+  QWheelEvent Event(QPointF(10, 10), Map->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(120, 0),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(Map, &Event);
+  EXPECT_FALSE(Event.isAccepted());
+  ExpectView(1, 0, 0);
+}
+
 // A paint event while the update bracket is open draws nothing: the drag goes on.
 TEST_F(ToolsTest, PaintInsideAnUpdateBracketKeepsTheDrag) {
   PaintSquare();
