@@ -497,6 +497,12 @@ void TLumara::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FDownX = FLastX = X;
   FDownY = FLastY = Y;
   if (Button != mbLeft) return;
+  // A repaint still pending would come in the middle of the drag and end
+  // it: the drag starts on the current picture instead. The paint's handlers
+  // may change the tool, so it is read afterwards.
+  if (FCurrentTool == mtZoomIn || FCurrentTool == mtZoomOut || FCurrentTool == mtPan) {
+    if (isVisible()) repaint();
+  }
   switch (FCurrentTool) {
   case mtSelector:
     SelectorPress(Shift, X, Y);

@@ -3,6 +3,7 @@
 #include "MapFixture.h"
 #include "PointerEvents.h"
 
+#include <QApplication>
 #include <QImage>
 #include <gmock/gmock.h>
 #include <stdexcept>
@@ -30,7 +31,7 @@ protected:
     return Point;
   }
 
-  QImage Window() { return Map->Canvas()->Image().copy(); }
+  QImage Picture() { return Map->Canvas()->Image().copy(); }
 
   // A painted map with something to see: a filled red square around (0, 0).
   void PaintSquare() {
@@ -145,11 +146,11 @@ TEST_F(ToolsTest, ZoomUsesTheLastMoveNotTheRelease) {
 
 TEST_F(ToolsTest, RubberBandDrawnTwiceLeavesThePixels) {
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   DrawRubberBand(*Map->Canvas(), 150, 60, 250, 140);
-  EXPECT_NE(Window(), Before);
+  EXPECT_NE(Picture(), Before);
   DrawRubberBand(*Map->Canvas(), 150, 60, 250, 140);
-  EXPECT_EQ(Window(), Before);
+  EXPECT_EQ(Picture(), Before);
 
   TCanvas& Canvas = *Map->Canvas();
   Canvas.Pen().SetMode(pmXor);
@@ -166,18 +167,18 @@ TEST_F(ToolsTest, RubberBandDrawnTwiceLeavesThePixels) {
 // release the window shows the old picture until the repaint.
 TEST_F(ToolsTest, ZoomFrameFollowsThePointerAndLeavesNoTrace) {
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   Map->SetCurrentTool(mtZoomIn);
   Pointer::Press(*Map, {100, 50});
   Pointer::Drag(*Map, {150, 80});
   Pointer::Drag(*Map, {190, 120});
-  QImage During = Window();
+  QImage During = Picture();
   EXPECT_NE(During.pixel(100, 50), Before.pixel(100, 50)) << "the frame's corner";
   EXPECT_NE(During.pixel(189, 119), Before.pixel(189, 119)) << "its far corner";
   EXPECT_EQ(During.pixel(150, 80), Before.pixel(150, 80)) << "the old corner is gone";
   EXPECT_EQ(During.pixel(140, 90), Before.pixel(140, 90)) << "inside stays";
   Pointer::Release(*Map, {190, 120});
-  EXPECT_EQ(Window(), Before);
+  EXPECT_EQ(Picture(), Before);
   EXPECT_EQ(Map->Zoom(), 400.0L / 90);
 }
 
@@ -213,7 +214,7 @@ TEST_F(ToolsTest, PanWithoutMoveChangesNothing) {
 // colour where it left the window uncovered; the release repaints.
 TEST_F(ToolsTest, PanShowsTheShiftedSnapshot) {
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   const QRgb Background = Before.pixel(5, 5);
   Map->SetCurrentTool(mtPan);
   for (const QPoint Shift : {QPoint(30, 20), QPoint(-40, -25), QPoint(0, 0)}) {
@@ -221,7 +222,7 @@ TEST_F(ToolsTest, PanShowsTheShiftedSnapshot) {
     Map->SetColor(clYellow); // the strips show the colour of the moment
     Pointer::Press(*Map, {200, 100});
     Pointer::Drag(*Map, QPoint(200, 100) + Shift);
-    const QImage During = Window();
+    const QImage During = Picture();
     bool Same = true;
     for (int Y = 0; Y < 200; ++Y)
       for (int X = 0; X < 400; ++X) {
@@ -233,7 +234,7 @@ TEST_F(ToolsTest, PanShowsTheShiftedSnapshot) {
     EXPECT_TRUE(Same);
     // Dropping the drag puts the picture back.
     Map->SetCurrentTool(mtArrow);
-    EXPECT_EQ(Window(), Before);
+    EXPECT_EQ(Picture(), Before);
     Map->SetCurrentTool(mtPan);
     Map->SetColor(clWhite);
   }
@@ -258,7 +259,7 @@ TEST_F(ToolsTest, DragEndedEarlyLeavesNothingAndTheReleaseDoesNothing) {
        }},
   };
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   for (const TMapTool Tool : {mtZoomIn, mtZoomOut, mtPan})
     for (const auto& End : Ends) {
       SCOPED_TRACE(std::string(End.Name) + " with tool " + std::to_string(Tool));
@@ -267,12 +268,12 @@ TEST_F(ToolsTest, DragEndedEarlyLeavesNothingAndTheReleaseDoesNothing) {
       Map->SetCurrentTool(Tool);
       Pointer::Press(*Map, {100, 50});
       Pointer::Drag(*Map, {180, 90});
-      EXPECT_NE(Window(), Before);
+      EXPECT_NE(Picture(), Before);
       End.End(*Map);
-      EXPECT_EQ(Window().copy(0, 0, 400, 200), Before);
+      EXPECT_EQ(Picture().copy(0, 0, 400, 200), Before);
       Pointer::Drag(*Map, {250, 150});
       Pointer::Release(*Map, {250, 150});
-      EXPECT_EQ(Window().copy(0, 0, 400, 200), Before);
+      EXPECT_EQ(Picture().copy(0, 0, 400, 200), Before);
       ExpectView(1, 0, 0);
     }
 }
@@ -294,7 +295,7 @@ TEST_F(ToolsTest, NewViewDuringADragEndsIt) {
       {"program", [](TLumara& Map) { Map.SetCenterX(90); }, 1, 90},
   };
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   for (const TMapTool Tool : {mtZoomIn, mtPan})
     for (const auto& Change : Changes) {
       SCOPED_TRACE(std::string(Change.Name) + " with tool " + std::to_string(Tool));
@@ -305,10 +306,10 @@ TEST_F(ToolsTest, NewViewDuringADragEndsIt) {
       Pointer::Press(*Map, {100, 50});
       Pointer::Drag(*Map, {180, 90});
       Change.Change(*Map);
-      EXPECT_EQ(Window(), Before) << "the old picture until the repaint";
+      EXPECT_EQ(Picture(), Before) << "the old picture until the repaint";
       Pointer::Drag(*Map, {250, 150});
       Pointer::Release(*Map, {250, 150});
-      EXPECT_EQ(Window(), Before);
+      EXPECT_EQ(Picture(), Before);
       ExpectView(Change.Zoom, Change.CenterX, 0);
     }
 }
@@ -319,6 +320,23 @@ TEST_F(ToolsTest, SidewaysWheelIsLeftToOthers) {
   QCoreApplication::sendEvent(Map, &Event);
   EXPECT_FALSE(Event.isAccepted());
   ExpectView(1, 0, 0);
+}
+
+// A drag started while a repaint is still pending (the user pans again at
+// once after a pan) starts on the new picture, and the paint event that
+// follows leaves it going.
+TEST_F(ToolsTest, DragRightAfterAViewChangeGoesOn) {
+  PaintSquare();
+  Window->resize(400, 200);
+  Window->show();
+  QApplication::processEvents();
+  Map->SetCurrentTool(mtPan);
+  Pointer::DragFromTo(*Map, {100, 100}, {110, 100});
+  Pointer::Press(*Map, {110, 100});
+  QApplication::processEvents();
+  Pointer::Drag(*Map, {120, 100});
+  Pointer::Release(*Map, {120, 100});
+  ExpectView(1, -18, 0);
 }
 
 // A paint event while the update bracket is open draws nothing: the drag goes on.
@@ -356,7 +374,7 @@ TEST_F(ToolsTest, HostEventsRunAroundTheTools) {
 // stays consistent.
 TEST_F(ToolsTest, HostHandlersMayChangeTheToolOrRaise) {
   PaintSquare();
-  const QImage Before = Window();
+  const QImage Before = Picture();
   // The press acts with the tool the host's OnMouseDown chose.
   Map->SetOnMouseDown(
       [&](TObject*, TMouseButton, TShiftState, int, int) { Map->SetCurrentTool(mtPan); });
@@ -375,7 +393,7 @@ TEST_F(ToolsTest, HostHandlersMayChangeTheToolOrRaise) {
   Pointer::Drag(*Map, {150, 80});
   Pointer::Drag(*Map, {190, 120});
   Pointer::Release(*Map, {190, 120});
-  EXPECT_EQ(Window(), Before);
+  EXPECT_EQ(Picture(), Before);
   ExpectView(1, 0, 0);
 
   Map->SetCurrentTool(mtZoomIn);
