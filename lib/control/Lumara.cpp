@@ -68,6 +68,8 @@ TLumara::TLumara(QWidget* Parent)
   SetBounds(x(), y(), 100, 100);
   // Moves without a button reach OnMouseMove too (status texts follow the pointer).
   setMouseTracking(true);
+  // Keyboard users reach the map with Tab, not only with a click.
+  setFocusPolicy(Qt::StrongFocus);
   FLayers->SetMap(this);
   FSelection->SetMap(this);
 }
@@ -686,6 +688,12 @@ void TLumara::wheelEvent(QWheelEvent* Event) {
 
 void TLumara::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  constexpr std::uint16_t VkEscape = 27;
+  if (Key == VkEscape && FDrag != dgNone) {
+    CancelDrag();
+    Key = 0;
+    return;
+  }
   // Keys with Ctrl or Alt stay the host's shortcuts.
   if (!FKeyboardNavigation || Key == 0 || (Shift & (ssCtrl | ssAlt)) != 0) return;
   if (NavigationKey(Key)) Key = 0;

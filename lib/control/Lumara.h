@@ -194,7 +194,8 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  // Navigation keys the host's OnKeyDown leaves.
+  // Navigation keys the host's OnKeyDown leaves, and Escape, which ends a
+  // drag without a zoom or a pan.
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void wheelEvent(QWheelEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;

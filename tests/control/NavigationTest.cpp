@@ -151,6 +151,11 @@ TEST_F(NavigationTest, KeysPanByAQuarterAndZoomAboutTheCentre) {
   EXPECT_EQ(Map->Zoom(), 3);
 }
 
+TEST_F(NavigationTest, TabReachesTheMap) {
+  EXPECT_TRUE(Map->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(Map->focusPolicy() & Qt::ClickFocus);
+}
+
 TEST_F(NavigationTest, KeysTheHostTakesOrSwitchedOffDoNothing) {
   std::uint16_t Taken = 37;
   Map->SetOnKeyDown([&](TObject*, std::uint16_t& Key, TShiftState) {

@@ -253,6 +253,7 @@ TEST_F(ToolsTest, DragEndedEarlyLeavesNothingAndTheReleaseDoesNothing) {
        [](TLumara& Map) { Map.SetCurrentTool(Map.CurrentTool() == mtPan ? mtZoomIn : mtPan); }},
       {"repaint", [](TLumara& Map) { Map.Paint(); }},
       {"resize", [](TLumara& Map) { Map.SetBounds(0, 0, 420, 210); }},
+      {"Escape", [](TLumara& Map) { Pointer::Key(Map, Qt::Key_Escape); }},
       {"second button",
        [](TLumara& Map) {
          Pointer::Press(Map, {5, 5}, {}, Qt::RightButton);
