@@ -340,6 +340,26 @@ TEST_F(ToolsTest, DragRightAfterAViewChangeGoesOn) {
   ExpectView(1, -18, 0);
 }
 
+// On a shown map the window system resizes the widget itself.
+TEST_F(ToolsTest, ResizeOfAShownMapEndsTheDrag) {
+  PaintSquare();
+  Window->resize(500, 300);
+  Window->show();
+  QApplication::processEvents();
+  for (const TMapTool Tool : {mtZoomIn, mtPan}) {
+    const QImage Before = Picture();
+    Map->SetCurrentTool(Tool);
+    Pointer::Press(*Map, {100, 50});
+    Pointer::Drag(*Map, {180, 90});
+    Map->resize(Map->width() + 20, Map->height() + 10);
+    EXPECT_EQ(Picture().copy(Before.rect()), Before);
+    Pointer::Drag(*Map, {250, 150});
+    Pointer::Release(*Map, {250, 150});
+    ExpectView(1, 0, 0);
+    QApplication::processEvents();
+  }
+}
+
 // A paint event while the update bracket is open draws nothing: the drag goes on.
 TEST_F(ToolsTest, PaintInsideAnUpdateBracketKeepsTheDrag) {
   PaintSquare();
