@@ -6,9 +6,13 @@
 #include "NumberText.h"
 #include "TraceMessage.h"
 
+#include <QResizeEvent>
+#include <QWheelEvent>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -46,12 +50,26 @@ std::string ElapsedText(std::chrono::steady_clock::duration Elapsed) {
 
 } // namespace
 
+// The view after Change is recorded before the bracket closes: OnViewChanged
+// runs then, and whatever its handler does to the view is its own change.
+template <class TChange>
+void TLumara::Navigate(TChange&& Change) {
+  FHistory.Record(CurrentView());
+  const TUpdateBracket Update(this);
+  Change();
+  FHistory.Record(CurrentView());
+}
+
 TLumara::TLumara(QWidget* Parent)
     : TCustomControl(Parent), FLayers(std::make_unique<TMapLayers>()),
       FSelection(std::make_unique<TSelection>()), FDisplayed(std::make_unique<TMapObjectsList>()),
       FDataLinks(std::make_unique<TMapDataLinks>(this)), FMapBitmap(std::make_unique<TBitmap>()) {
   CreateSelectionPattern();
   SetBounds(x(), y(), 100, 100);
+  // Moves without a button reach OnMouseMove too (status texts follow the pointer).
+  setMouseTracking(true);
+  // Keyboard users reach the map with Tab, not only with a click.
+  setFocusPolicy(Qt::StrongFocus);
   FLayers->SetMap(this);
   FSelection->SetMap(this);
 }
@@ -80,39 +98,53 @@ void TLumara::CreateSelectionPattern() {
 }
 
 void TLumara::SetMinX(Extended Value) {
+  const bool Changed = Value != FMinX;
   FMinX = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetMinY(Extended Value) {
+  const bool Changed = Value != FMinY;
   FMinY = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetMaxX(Extended Value) {
+  const bool Changed = Value != FMaxX;
   FMaxX = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetMaxY(Extended Value) {
+  const bool Changed = Value != FMaxY;
   FMaxY = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetCenterX(Extended Value) {
+  const bool Changed = Value != FCenterX;
   FCenterX = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetCenterY(Extended Value) {
+  const bool Changed = Value != FCenterY;
   FCenterY = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetZoom(Extended Value) {
   if (Value == 0) return;
+  const bool Changed = Value != FZoom;
   FZoom = Value;
   DoUpdate(true);
+  if (Changed) ViewChanged();
 }
 
 void TLumara::SetLumaraDraw(bool Value) {
@@ -149,6 +181,7 @@ void TLumara::SetCurrentTool(TMapTool Value) {
   bool AllowSetTool = true;
   if (FOnChangingCurrentTool) FOnChangingCurrentTool(this, FCurrentTool, AllowSetTool);
   if (!AllowSetTool) return;
+  CancelDrag();
   FCurrentTool = Value;
   SetCursor(Value == mtZoomIn || Value == mtZoomOut ? crHandPoint
             : Value == mtPan                        ? crSizeAll
@@ -210,6 +243,7 @@ TCanvas* TLumara::GetMapCanvas() { return FMapBitmap->Canvas(); }
 void TLumara::EndUpdate(bool Repaint) {
   FInUpdate = false;
   if (Repaint) DoUpdate(true);
+  TellViewChanged();
 }
 
 void TLumara::DoUpdate(bool) {
@@ -218,6 +252,8 @@ void TLumara::DoUpdate(bool) {
 
 void TLumara::Paint() {
   TCanvas& Window = *Canvas();
+  // The picture about to reach the window covers any frame or shifted snapshot.
+  if (FFirstPaint || !FInUpdate) DropDrag();
   if (FFirstPaint) {
     FFirstPaint = false;
     ++FPaintCount;
@@ -358,12 +394,13 @@ void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
       Extent.Widen(Parts.Bounds());
     }
   }
-  const TUpdateBracket Update(this);
-  SetCenterX((Extent.MaxX - Extent.MinX) / 2 + Extent.MinX);
-  SetCenterY((Extent.MaxY - Extent.MinY) / 2 + Extent.MinY);
-  if (Extent.MaxX != Extent.MinX && Extent.MaxY != Extent.MinY)
-    SetZoom(std::fabs(std::max((FMaxX - FMinX) / (Extent.MaxX - Extent.MinX),
-                               (FMaxY - FMinY) / (Extent.MaxY - Extent.MinY))));
+  Navigate([&] {
+    SetCenterX((Extent.MaxX - Extent.MinX) / 2 + Extent.MinX);
+    SetCenterY((Extent.MaxY - Extent.MinY) / 2 + Extent.MinY);
+    if (Extent.MaxX != Extent.MinX && Extent.MaxY != Extent.MinY)
+      SetZoom(std::fabs(std::max((FMaxX - FMinX) / (Extent.MaxX - Extent.MinX),
+                                 (FMaxY - FMinY) / (Extent.MaxY - Extent.MinY))));
+  });
 }
 
 void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
@@ -411,3 +448,324 @@ void TLumara::AfterDelLayer() {
 void TLumara::ObjectDeleted(TCustomMapObject* MapObject) {
   if (FOnDeleteObject) FOnDeleteObject(MapObject);
 }
+
+// ---- Mouse tools -----------------------------------------------------------
+
+void DrawRubberBand(TCanvas& Canvas, int X1, int Y1, int X2, int Y2) {
+  const TPenMode OldMode = Canvas.Pen().Mode();
+  const TBrushStyle OldStyle = Canvas.Brush().Style();
+  Canvas.Pen().SetMode(pmNotXor);
+  Canvas.Pen().SetColor(clBlack);
+  Canvas.Pen().SetWidth(1);
+  Canvas.Brush().SetStyle(bsClear);
+  Canvas.Rectangle(X1, Y1, X2, Y2);
+  Canvas.Brush().SetStyle(OldStyle);
+  Canvas.Pen().SetMode(OldMode);
+}
+
+void TLumara::SetBounds(int Left, int Top, int Width, int Height) {
+  if (Width != this->Width() || Height != this->Height()) CancelDrag();
+  TCustomControl::SetBounds(Left, Top, Width, Height);
+}
+
+void TLumara::resizeEvent(QResizeEvent* Event) {
+  try {
+    if (Event->size() != Event->oldSize()) CancelDrag();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  TCustomControl::resizeEvent(Event);
+}
+
+void TLumara::DropDrag() {
+  FDrag = dgNone;
+  FPanBitmap.reset();
+}
+
+void TLumara::CancelDrag() {
+  const TDrag Drag = std::exchange(FDrag, dgNone);
+  // The snapshot goes whatever happens below.
+  const std::unique_ptr<TBitmap> Snapshot = std::move(FPanBitmap);
+  if (Drag == dgZoomIn || Drag == dgZoomOut)
+    DrawRubberBand(*GetCanvas(), FDownX, FDownY, FLastX, FLastY);
+  else if (Drag == dgPan && Snapshot)
+    GetCanvas()->Draw(0, 0, *Snapshot);
+}
+
+void TLumara::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  SetFocus();
+  // A second button pressed during a drag ends it: the drag's corners are
+  // about to be replaced.
+  CancelDrag();
+  FDownX = FLastX = X;
+  FDownY = FLastY = Y;
+  if (Button != mbLeft) return;
+  // A repaint still pending would come in the middle of the drag and end
+  // it: the drag starts on the current picture instead. The paint's handlers
+  // may change the tool, so it is read afterwards.
+  if (FCurrentTool == mtZoomIn || FCurrentTool == mtZoomOut || FCurrentTool == mtPan) {
+    if (isVisible()) repaint();
+  }
+  switch (FCurrentTool) {
+  case mtSelector:
+    SelectorPress(Shift, X, Y);
+    break;
+  case mtZoomIn:
+  case mtZoomOut:
+    DrawRubberBand(*GetCanvas(), FDownX, FDownY, FLastX, FLastY);
+    FDrag = FCurrentTool == mtZoomIn ? dgZoomIn : dgZoomOut;
+    break;
+  case mtPan: {
+    auto Snapshot = std::make_unique<TBitmap>(Width(), Height());
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    Snapshot->Canvas()->CopyRect(Whole, *GetCanvas(), Whole);
+    FPanBitmap = std::move(Snapshot);
+    FDrag = dgPan;
+    break;
+  }
+  case mtArrow:
+    break;
+  }
+}
+
+// Ctrl-clicks reach one layer further down each time, and back to the top
+// after the bottom layer.
+void TLumara::SelectorPress(TShiftState Shift, int X, int Y) {
+  Extended MX = 0, MY = 0;
+  ScreenToMap(X, Y, MX, MY);
+  if ((Shift & ssCtrl) != 0 && FLayers->Count() - 1 > FCtrlClickCount)
+    ++FCtrlClickCount;
+  else
+    FCtrlClickCount = 0;
+  SelectObjectAt(MX, MY, (Shift & ssShift) == 0);
+}
+
+void TLumara::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  // The host's handler may have ended the drag (a new tool, a new view).
+  if ((Shift & ssLeft) == 0 || FDrag == dgNone) return;
+  if (FDrag == dgPan) {
+    PanMove(X, Y);
+    return;
+  }
+  TCanvas& Window = *GetCanvas();
+  DrawRubberBand(Window, FDownX, FDownY, FLastX, FLastY);
+  FLastX = X;
+  FLastY = Y;
+  DrawRubberBand(Window, FDownX, FDownY, FLastX, FLastY);
+}
+
+// The snapshot shifted by the drag, and the background where it leaves the
+// window uncovered: the cost does not depend on the map.
+void TLumara::PanMove(int X, int Y) {
+  FLastX = X;
+  FLastY = Y;
+  const int DX = FLastX - FDownX;
+  const int DY = FLastY - FDownY;
+  const int W = ClientWidth();
+  const int H = ClientHeight();
+  TCanvas& Window = *GetCanvas();
+  Window.Brush().SetStyle(bsSolid);
+  Window.Brush().SetColor(Color());
+  if (DX > 0) Window.FillRect(Rect(0, 0, DX, H));
+  if (DY > 0) Window.FillRect(Rect(0, 0, W, DY));
+  if (DX < 0) Window.FillRect(Rect(W + DX, 0, W, H));
+  if (DY < 0) Window.FillRect(Rect(0, H + DY, W, H));
+  if (FPanBitmap) Window.Draw(DX, DY, *FPanBitmap);
+}
+
+void TLumara::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbLeft && FDrag != dgNone) {
+    const TDrag Drag = std::exchange(FDrag, dgNone);
+    if (Drag == dgPan) {
+      FPanBitmap.reset();
+      PanRelease();
+    } else {
+      DrawRubberBand(*GetCanvas(), FDownX, FDownY, FLastX, FLastY);
+      ZoomRelease(Drag);
+    }
+  }
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+// The middle of the frame becomes the centre. The frame's size is its longer
+// side, so a drag in any direction zooms by how far it went.
+void TLumara::ZoomRelease(TDrag Drag) {
+  const int CX = FDownX + (FLastX - FDownX) / 2;
+  const int CY = FDownY + (FLastY - FDownY) / 2;
+  Extended MX = 0, MY = 0;
+  ScreenToMap(CX, CY, MX, MY);
+  const int D = std::max(std::abs(FLastX - FDownX), std::abs(FLastY - FDownY));
+  Extended NewZoom = 0;
+  if (Drag == dgZoomIn)
+    NewZoom = std::min(FMaxZoom, D == 0 ? FZoom * 2 : ClientWidth() * FZoom / D);
+  else
+    NewZoom = std::max(FMinZoom, D == 0 ? FZoom / 2 : FZoom * D / ClientWidth());
+  if (NewZoom == FZoom) return;
+  Navigate([&] {
+    SetZoom(NewZoom);
+    // Zoom 1 shows the whole map again, centred.
+    const bool Whole = FZoom == 1;
+    SetCenterX(Whole ? 0 : MX);
+    SetCenterY(Whole ? 0 : MY);
+  });
+}
+
+// The map point under the press ends under the release.
+void TLumara::PanRelease() {
+  if (FDownX == FLastX && FDownY == FLastY) return;
+  Extended AX = 0, AY = 0, BX = 0, BY = 0;
+  ScreenToMap(FLastX, FLastY, AX, AY);
+  ScreenToMap(FDownX, FDownY, BX, BY);
+  Navigate([&] {
+    SetCenterX(FCenterX - (AX - BX));
+    SetCenterY(FCenterY - (AY - BY));
+  });
+}
+
+// ---- Navigation: wheel, keys, full extent, history -------------------------
+
+void TLumara::ViewChanged() {
+  FViewChanged = true;
+  CancelDrag();
+  if (!FInUpdate) TellViewChanged();
+}
+
+void TLumara::TellViewChanged() {
+  if (!FViewChanged || Destroying()) return;
+  FViewChanged = false;
+  if (FOnViewChanged) FOnViewChanged(this);
+}
+
+Extended TLumara::LimitedZoom(Extended Wanted) const {
+  if (Wanted > FZoom) return std::max(FZoom, std::min(FMaxZoom, Wanted));
+  if (Wanted < FZoom && FMinZoom != 0) return std::min(FZoom, std::max(FMinZoom, Wanted));
+  return Wanted;
+}
+
+// The map point under (X, Y) stays under it.
+void TLumara::ZoomAbout(Extended NewZoom, int X, int Y) {
+  if (NewZoom == FZoom) return;
+  Extended MX = 0, MY = 0;
+  ScreenToMap(X, Y, MX, MY);
+  Navigate([&] {
+    SetZoom(NewZoom);
+    const Extended Scale = View().Scale();
+    SetCenterX(MX - (X - ClientWidth() / 2.0L) / Scale);
+    SetCenterY(MY - (ClientHeight() / 2.0L - Y) / Scale);
+  });
+}
+
+void TLumara::WheelNotches(int Notches, int X, int Y) {
+  ZoomAbout(LimitedZoom(FZoom * std::ldexp(1.0L, Notches)), X, Y);
+}
+
+void TLumara::wheelEvent(QWheelEvent* Event) {
+  if (!FWheelZoom) {
+    Event->ignore();
+    return;
+  }
+  Event->accept();
+  try {
+    // Fine-grained wheels and touch pads send parts of a notch: they add up,
+    // and a turn the other way starts afresh.
+    const int Delta = Event->angleDelta().y();
+    // A sideways turn is not ours: a surrounding scroll area may want it.
+    if (Delta == 0) {
+      Event->ignore();
+      return;
+    }
+    if ((Delta > 0 && FWheelDelta < 0) || (Delta < 0 && FWheelDelta > 0)) FWheelDelta = 0;
+    FWheelDelta += Delta;
+    const int Notches = FWheelDelta / 120;
+    if (Notches == 0) return;
+    FWheelDelta -= Notches * 120;
+    const QPointF Pointer = Event->position();
+    WheelNotches(Notches, static_cast<int>(Pointer.x()), static_cast<int>(Pointer.y()));
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TLumara::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  constexpr std::uint16_t VkEscape = 27;
+  if (Key == VkEscape && FDrag != dgNone) {
+    CancelDrag();
+    Key = 0;
+    return;
+  }
+  // Keys with Ctrl or Alt stay the host's shortcuts.
+  if (!FKeyboardNavigation || Key == 0 || (Shift & (ssCtrl | ssAlt)) != 0) return;
+  if (NavigationKey(Key)) Key = 0;
+}
+
+bool TLumara::NavigationKey(std::uint16_t Key) {
+  constexpr std::uint16_t VkHome = 36, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40,
+                          VkAdd = 0x6B, VkSubtract = 0x6D;
+  switch (Key) {
+  case VkLeft:
+    PanByQuarter(-1, 0);
+    return true;
+  case VkRight:
+    PanByQuarter(1, 0);
+    return true;
+  case VkUp:
+    PanByQuarter(0, 1);
+    return true;
+  case VkDown:
+    PanByQuarter(0, -1);
+    return true;
+  case VkAdd:
+  case VkSubtract: {
+    const Extended NewZoom = LimitedZoom(Key == VkAdd ? FZoom * 2 : FZoom / 2);
+    if (NewZoom != FZoom) Navigate([&] { SetZoom(NewZoom); });
+    return true;
+  }
+  case VkHome:
+    ZoomToFullExtent();
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Right and Up are -1, 0 or 1: the view moves that way by a quarter of its size.
+void TLumara::PanByQuarter(int Right, int Up) {
+  const TMapBounds Shown = GetViewBounds();
+  const Extended StepX = (Shown.MaxX - Shown.MinX) / 4 * Right;
+  const Extended StepY = (Shown.MaxY - Shown.MinY) / 4 * Up;
+  Navigate([&] {
+    if (StepX != 0) SetCenterX(FCenterX + StepX);
+    if (StepY != 0) SetCenterY(FCenterY + StepY);
+  });
+}
+
+void TLumara::ZoomToFullExtent() {
+  std::vector<TCustomMapObject*> Objects;
+  for (const TMapLayer& Layer : *FLayers) {
+    if (!Layer.Visible()) continue;
+    for (const auto& Object : Layer) Objects.push_back(Object.get());
+  }
+  ZoomToObjects(Objects);
+}
+
+void TLumara::ShowView(const TMapView& View) {
+  const TUpdateBracket Update(this);
+  SetZoom(View.Zoom);
+  SetCenterX(View.CenterX);
+  SetCenterY(View.CenterY);
+}
+
+void TLumara::ZoomPrevious() {
+  if (const auto View = FHistory.StepBack(CurrentView())) ShowView(*View);
+}
+
+void TLumara::ZoomNext() {
+  if (const auto View = FHistory.StepForward()) ShowView(*View);
+}
+
+bool TLumara::CanZoomPrevious() const { return FHistory.Previous(CurrentView()).has_value(); }
+
+bool TLumara::CanZoomNext() const { return FHistory.Next().has_value(); }

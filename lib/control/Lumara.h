@@ -11,6 +11,7 @@
 #include "MapHost.h"
 #include "MapLayer.h"
 #include "Selection.h"
+#include "ViewHistory.h"
 #include "ViewTransform.h"
 
 #include <cstdint>
@@ -18,6 +19,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QResizeEvent;
+class QWheelEvent;
 
 class TLumara : public TCustomControl, public TMapHost {
 public:
@@ -71,9 +75,26 @@ public:
   void SetIsBusy(bool Value) { FIsBusy = Value; }
 
   [[nodiscard]] TMapTool CurrentTool() const { return FCurrentTool; }
-  // Asks OnChangingCurrentTool, which may refuse; then switches the tool and
-  // its cursor and tells OnChangeCurrentTool.
+  // Asks OnChangingCurrentTool, which may refuse; then drops a drag in
+  // progress, switches the tool and its cursor and tells OnChangeCurrentTool.
   void SetCurrentTool(TMapTool Value);
+  // The wheel zooms by 2 a notch about the pointer.
+  [[nodiscard]] bool WheelZoom() const { return FWheelZoom; }
+  void SetWheelZoom(bool Value) { FWheelZoom = Value; }
+  // Arrow keys pan by a quarter of the view, + and - zoom by 2, Home shows
+  // the full extent.
+  [[nodiscard]] bool KeyboardNavigation() const { return FKeyboardNavigation; }
+  void SetKeyboardNavigation(bool Value) { FKeyboardNavigation = Value; }
+
+  // Fits the view to the objects of every visible layer; one repaint.
+  void ZoomToFullExtent();
+  // Step through the views that navigation produced; stepping is not recorded.
+  void ZoomPrevious();
+  void ZoomNext();
+  [[nodiscard]] bool CanZoomPrevious() const;
+  [[nodiscard]] bool CanZoomNext() const;
+  // The centre and zoom shown now.
+  [[nodiscard]] TMapView CurrentView() const { return {FCenterX, FCenterY, FZoom}; }
 
   [[nodiscard]] TMapLayers* Layers() const override { return FLayers.get(); }
   [[nodiscard]] TSelection* Selection() const { return FSelection.get(); }
@@ -156,11 +177,33 @@ public:
   }
   [[nodiscard]] const TMapNotifyEvent& OnChangeCurrentTool() const { return FOnChangeCurrentTool; }
   void SetOnChangeCurrentTool(TMapNotifyEvent Value) { FOnChangeCurrentTool = std::move(Value); }
+  // Told once after the centre, the zoom or the extents changed (at the end
+  // of the update bracket when one is open).
+  [[nodiscard]] const TMapNotifyEvent& OnViewChanged() const { return FOnViewChanged; }
+  void SetOnViewChanged(TMapNotifyEvent Value) { FOnViewChanged = std::move(Value); }
   // Sender is the object being destroyed, not the map.
   [[nodiscard]] const TNotifyEvent& OnDeleteObject() const { return FOnDeleteObject; }
   void SetOnDeleteObject(TNotifyEvent Value) { FOnDeleteObject = std::move(Value); }
 
+  // Also drops a drag in progress when the size changes.
+  void SetBounds(int Left, int Top, int Width, int Height) override;
+
+protected:
+  // The mouse tools: the host's events run first on a press and a move and
+  // last on a release.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Navigation keys the host's OnKeyDown leaves, and Escape, which ends a
+  // drag without a zoom or a pan.
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
 private:
+  // A left-button drag of a zoom tool or the pan tool, from press to release.
+  enum TDrag : std::uint8_t { dgNone, dgZoomIn, dgZoomOut, dgPan };
+
   // What layers and objects ask of their map.
   [[nodiscard]] const TPaintContext& PaintContext() override;
   void AddDisplayed(TCustomMapObject* MapObject) override;
@@ -183,6 +226,30 @@ private:
     friend bool operator==(const TViewKey&, const TViewKey&) = default;
   };
   void CreateSelectionPattern();
+  // Ends a drag without a release: takes the frame off the window and puts
+  // back the picture the pan shifted. DropDrag only forgets them, for when
+  // the window is about to be drawn over.
+  void CancelDrag();
+  void DropDrag();
+  void SelectorPress(TShiftState Shift, int X, int Y);
+  void PanMove(int X, int Y);
+  void ZoomRelease(TDrag Drag);
+  void PanRelease();
+  // Runs Change in one update bracket and records the views before and after.
+  template <class TChange>
+  void Navigate(TChange&& Change);
+  void ShowView(const TMapView& View);
+  // Zoom changes by the wheel and the keys: limited by MaxZoom and, when not
+  // 0, MinZoom, without ever going against the asked direction.
+  [[nodiscard]] Extended LimitedZoom(Extended Wanted) const;
+  void ZoomAbout(Extended NewZoom, int X, int Y);
+  void WheelNotches(int Notches, int X, int Y);
+  [[nodiscard]] bool NavigationKey(std::uint16_t Key);
+  void PanByQuarter(int Right, int Up);
+  // A setter changed the view: drops a drag and tells OnViewChanged (now, or
+  // when the update bracket ends).
+  void ViewChanged();
+  void TellViewChanged();
   void PaintLayers();
   // Fills FContext for drawing on Canvas with the current settings.
   void FillPaintContext(TCanvas& Canvas);
@@ -227,7 +294,20 @@ private:
   bool FFastSelection = true;
   std::unique_ptr<TBitmap> FSelectionPattern;
   TNotifyEvent FOnDeleteObject;
+  int FDownX = 0;
+  int FDownY = 0;
+  int FLastX = 0;
+  int FLastY = 0;
   bool FFirstPaint = true;
+  bool FWheelZoom = true;
+  bool FKeyboardNavigation = true;
+  TMapNotifyEvent FOnViewChanged;
+
+  TDrag FDrag = dgNone;
+  // Wheel movement short of a whole notch (120 eighths of a degree).
+  int FWheelDelta = 0;
+  TViewHistory FHistory;
+  bool FViewChanged = false;
 
   mutable std::optional<TViewTransform> FView;
   mutable TViewKey FViewKey{};
@@ -243,6 +323,10 @@ private:
   // a list can tell cheaply whether its entries may have gone.
   std::uint64_t FLeaveCount = 0;
 };
+
+// Draws the zoom frame in not-xor mode: drawing it twice leaves the pixels
+// as they were. Keeps the canvas's pen mode and brush style.
+void DrawRubberBand(TCanvas& Canvas, int X1, int Y1, int X2, int Y2);
 
 // The window positions of a point list, as the map converts them for
 // drawing: clipped, and generalized when the map says so.
