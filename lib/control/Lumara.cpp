@@ -573,6 +573,7 @@ void TLumara::PanMove(int X, int Y) {
   if (DX < 0) Window.FillRect(Rect(W + DX, 0, W, H));
   if (DY < 0) Window.FillRect(Rect(0, H + DY, W, H));
   if (FPanBitmap) Window.Draw(DX, DY, *FPanBitmap);
+  ++FPaintCount; // the window shows the picture shifted: no overlay patch fits it
 }
 
 void TLumara::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -2,6 +2,7 @@
 #include "ExpectedErrors.h"
 #include "MapFixture.h"
 #include "PointerEvents.h"
+#include "Sprite.h"
 
 #include <QApplication>
 #include <QImage>
@@ -556,6 +557,34 @@ TEST_F(SelectorTest, SelectionHappensOnThePressAlone) {
   Pointer::Release(*Map, Nowhere);
   EXPECT_THAT(SelectedTags(), ElementsAre(2));
   ExpectView(1, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sprite that moves while a pan shows the shifted picture must not put
+// back the patch it saved before the shift: that patch belongs elsewhere now.
+TEST_F(ToolsTest, ASpriteMovedDuringAPanLeavesTheShiftedPictureAlone) {
+  PaintSquare(); // red over pixels 178..222 around (200, 100)
+  auto& Sprite =
+      static_cast<TSprite&>(*Map->Layers()->GetLayer(0)->NewObject(&NewMapObject<TSprite>));
+  TBitmap Glyph;
+  Glyph.SetSize(4, 4);
+  for (int Y = 0; Y < 4; ++Y)
+    for (int X = 0; X < 4; ++X) Glyph.SetPixel(X, Y, clBlue);
+  Glyph.SetPixel(0, 3, RGB(1, 2, 3)); // the glyph's transparent colour
+  Sprite.SetGlyph(Glyph);
+  Sprite.Move(27, 0); // over white, right of the square: pixel (230, 100)
+  Map->SetCurrentTool(mtPan);
+  Pointer::Press(*Map, {100, 100});
+  Pointer::Drag(*Map, {140, 100}); // the square now shows over 218..262
+  const QImage Shifted = Picture();
+  ASSERT_EQ(Shifted.pixel(230, 100) & 0xFFFFFF, 0xFF0000u);
+  Sprite.Move(27, 60);
+  EXPECT_EQ(Picture().pixel(230, 100), Shifted.pixel(230, 100))
+      << "the sprite's old place shows the shifted square, not the patch saved before";
+  Pointer::Release(*Map, {140, 100});
 }
 
 } // namespace
