@@ -1,6 +1,7 @@
 #include "MapSequence.h"
 
 #include "Application.h"
+#include "Bitmap.h"
 #include "Errors.h"
 #include "MapObjects.h"
 
@@ -480,15 +481,19 @@ void TMapSequence::AddObject() {
     Fail("adding an object did not append exactly it");
 }
 
-// A polyline, region or symbol with a little random geometry near the origin.
+// A polyline, region or symbol with a little random geometry near the origin;
+// now and then one of the shapes set by their own geometry (rectangle,
+// circle, geodesic circle, sprite).
 std::unique_ptr<TCustomMapObject> TMapSequence::MakeObject() {
   std::unique_ptr<TCustomMapObject> Object;
-  const int Kind = Pick(3);
+  const int Kind = Chance(4) ? 3 + Pick(4) : Pick(3);
   if (Kind == 2) {
     auto Symbol = std::make_unique<TSymbol>();
     Symbol->SetX(Coordinate(50));
     Symbol->SetY(Coordinate(40));
     Object = std::move(Symbol);
+  } else if (Kind >= 3) {
+    Object = MakeShape(Kind);
   } else {
     if (Kind == 0)
       Object = std::make_unique<TPolyline>();
@@ -510,6 +515,41 @@ std::unique_ptr<TCustomMapObject> TMapSequence::MakeObject() {
   Object->Pen().SetColor(static_cast<TColor>(Pick(0x1000000)));
   Object->Brush().SetColor(static_cast<TColor>(Pick(0x1000000)));
   return Object;
+}
+
+std::unique_ptr<TCustomMapObject> TMapSequence::MakeShape(int Kind) {
+  switch (Kind) {
+  case 3: {
+    auto Rectangle = std::make_unique<TRectangle>();
+    Rectangle->SetX0(Coordinate(50));
+    Rectangle->SetY0(Coordinate(40));
+    Rectangle->SetX1(Coordinate(50));
+    Rectangle->SetY1(Coordinate(40));
+    return Rectangle;
+  }
+  case 4: {
+    auto Circle = std::make_unique<TCircle>();
+    Circle->SetX(Coordinate(50));
+    Circle->SetY(Coordinate(40));
+    Circle->SetRadius(Chance(10) ? 1e9 : Coordinate(20));
+    return Circle;
+  }
+  case 5: {
+    auto Circle = std::make_unique<TGeoCircle>();
+    Circle->SetX(Coordinate(50));
+    Circle->SetY(Coordinate(40));
+    Circle->SetRadius(Pick(300000));
+    return Circle;
+  }
+  default: {
+    auto Sprite = std::make_unique<TSprite>();
+    TBitmap Glyph;
+    Glyph.SetSize(1 + Pick(9), 1 + Pick(9));
+    Sprite->SetGlyph(Glyph);
+    Sprite->Move(Coordinate(50), Coordinate(40));
+    return Sprite;
+  }
+  }
 }
 
 void TMapSequence::DeleteObject() {

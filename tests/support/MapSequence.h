@@ -152,6 +152,7 @@ private:
   void ChangeSelectionList();
   void ChangeObserverList();
   std::unique_ptr<TCustomMapObject> MakeObject();
+  std::unique_ptr<TCustomMapObject> MakeShape(int Kind);
 
   // Handlers and observers: record, then maybe raise or act.
   void React(const char* Where, TObject* Subject = nullptr);
