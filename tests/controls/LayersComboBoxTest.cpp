@@ -140,6 +140,22 @@ TEST_F(LayersComboBoxTest, UserPicksWithTheMouseAndTheKeys) {
   EXPECT_THAT(Changes, ElementsAre(1, 1, 0));
 }
 
+// The layers change while the user has the list open: the row clicked is
+// the layer shown on it.
+TEST_F(LayersComboBoxTest, ListOpenWhileTheLayersChange) {
+  Add("A");
+  Add("B");
+  TMapLayer* C = Add("C");
+  Combo->showPopup();
+  Layers().Move(2, 0);
+  Layers().Delete(2);
+  ExpectItemsAreTheLayers();
+  ClickItem(0);
+  EXPECT_EQ(Combo->GetCurrentLayer(), C);
+  EXPECT_EQ(Combo->currentText(), "C");
+  EXPECT_THAT(Changes, ElementsAre(0));
+}
+
 TEST_F(LayersComboBoxTest, HandlerErrorsGoToTheApplication) {
   Add("A");
   Combo->SetOnChange([](TObject*) { throw EInvalidOperation("refused by the host"); });
