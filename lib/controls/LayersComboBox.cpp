@@ -12,7 +12,9 @@
 // The items of the combo box: one row per layer, with the text it was given
 // when made. No widget or item object per row; each change of the layers
 // becomes the smallest change of rows, so that the views keep their current
-// row and repaint only what moved.
+// row and repaint only what moved. The rows are bare layer pointers and the
+// texts are found by layer, so a row moved across a long list moves one
+// pointer per row passed.
 class TLayerItems : public QAbstractListModel {
 public:
   using QAbstractListModel::QAbstractListModel;
@@ -24,14 +26,14 @@ public:
   [[nodiscard]] QVariant data(const QModelIndex& Index, int Role) const override {
     try {
       if (!Index.isValid() || Index.row() >= Count()) return {};
-      const TItem& Item = FItems[static_cast<std::size_t>(Index.row())];
+      TMapLayer* Layer = LayerAt(Index.row());
       switch (Role) {
       case Qt::DisplayRole:
       case Qt::EditRole:
       case Qt::AccessibleTextRole:
-        return Item.Text;
+        return TextOf(Layer);
       case Qt::UserRole:
-        return QVariant::fromValue(static_cast<void*>(Item.Layer));
+        return QVariant::fromValue(static_cast<void*>(Layer));
       default:
         return {};
       }
@@ -41,17 +43,16 @@ public:
     }
   }
 
-  [[nodiscard]] int Count() const { return static_cast<int>(FItems.size()); }
+  [[nodiscard]] int Count() const { return static_cast<int>(FRows.size()); }
 
   [[nodiscard]] TMapLayer* Layer(int Row) const {
     if (Row < 0 || Row >= Count()) RaiseListIndexError(Row);
-    return FItems[static_cast<std::size_t>(Row)].Layer;
+    return LayerAt(Row);
   }
 
   [[nodiscard]] int RowOf(const TMapLayer* Layer) const {
-    const auto Found = std::find_if(FItems.begin(), FItems.end(),
-                                    [Layer](const TItem& Item) { return Item.Layer == Layer; });
-    return Found == FItems.end() ? -1 : static_cast<int>(Found - FItems.begin());
+    const auto Found = std::find(FRows.begin(), FRows.end(), Layer);
+    return Found == FRows.end() ? -1 : static_cast<int>(Found - FRows.begin());
   }
 
   // Turns the rows into Wanted. The rows that differ lie between a common
@@ -70,17 +71,13 @@ public:
     const TSpan Rows{Head, Old - Tail};
     const TSpan Layers{Head, New - Tail};
     if (Rows.Empty() && Layers.Empty()) return;
-    if (Rows.Empty()) return InsertNew(Head, Wanted, Layers);
+    if (Rows.Empty()) return InsertNew(Wanted, Layers);
     if (Layers.Empty()) return Remove(Rows);
     if (Rows.Length() == Layers.Length() && MatchByMoves(Wanted, Rows)) return;
     Replace(Wanted, Rows, Layers);
   }
 
 private:
-  struct TItem {
-    TMapLayer* Layer; // not owned; dereferenced only while the map lists it
-    QString Text;
-  };
   // The rows or layers [First, End).
   struct TSpan {
     int First;
@@ -90,14 +87,16 @@ private:
   };
 
   static std::size_t Index(int Row) { return static_cast<std::size_t>(Row); }
-  [[nodiscard]] TMapLayer* LayerAt(int Row) const { return FItems[Index(Row)].Layer; }
+  [[nodiscard]] TMapLayer* LayerAt(int Row) const { return FRows[Index(Row)]; }
+  [[nodiscard]] QString TextOf(const TMapLayer* Layer) const {
+    const auto Text = FTexts.find(Layer);
+    return Text != FTexts.end() ? Text->second : QString();
+  }
 
   // Rows [First, End) hold the layers Wanted[From...].
   [[nodiscard]] bool RowsHold(int First, int End, const std::vector<TMapLayer*>& Wanted,
                               int From) const {
-    for (int Row = First; Row < End; ++Row)
-      if (LayerAt(Row) != Wanted[Index(From + Row - First)]) return false;
-    return true;
+    return std::equal(FRows.begin() + First, FRows.begin() + End, Wanted.begin() + From);
   }
 
   // One layer moved to the other end of the span, or the two ends exchanged.
@@ -125,7 +124,7 @@ private:
   void MoveRow(int From, int To) {
     if (From == To) return;
     beginMoveRows(QModelIndex(), From, From, QModelIndex(), To > From ? To + 1 : To);
-    const auto Begin = FItems.begin();
+    const auto Begin = FRows.begin();
     if (To > From)
       std::rotate(Begin + From, Begin + From + 1, Begin + To + 1);
     else
@@ -133,47 +132,48 @@ private:
     endMoveRows();
   }
 
-  static TItem NewItem(TMapLayer* Layer) { return {Layer, Layer->DisplayText(Layer->Name())}; }
-
-  void InsertNew(int Row, const std::vector<TMapLayer*>& Wanted, TSpan Layers) {
-    std::vector<TItem> Added;
-    Added.reserve(Index(Layers.Length()));
-    for (int At = Layers.First; At < Layers.End; ++At) Added.push_back(NewItem(Wanted[Index(At)]));
-    Insert(Row, std::move(Added));
+  // New layers show their name as it is now.
+  void InsertNew(const std::vector<TMapLayer*>& Wanted, TSpan Layers) {
+    for (int At = Layers.First; At < Layers.End; ++At) {
+      TMapLayer* Layer = Wanted[Index(At)];
+      FTexts.insert_or_assign(Layer, Layer->DisplayText(Layer->Name()));
+    }
+    InsertRows(Wanted, Layers);
   }
 
-  void Insert(int Row, std::vector<TItem> Added) {
-    if (Added.empty()) return;
-    beginInsertRows(QModelIndex(), Row, Row + static_cast<int>(Added.size()) - 1);
-    FItems.insert(FItems.begin() + Row, std::make_move_iterator(Added.begin()),
-                  std::make_move_iterator(Added.end()));
+  // Rows for Wanted's span, at the same index; their texts are known.
+  void InsertRows(const std::vector<TMapLayer*>& Wanted, TSpan Layers) {
+    beginInsertRows(QModelIndex(), Layers.First, Layers.End - 1);
+    FRows.insert(FRows.begin() + Layers.First, Wanted.begin() + Layers.First,
+                 Wanted.begin() + Layers.End);
     endInsertRows();
   }
 
   void Remove(TSpan Rows) {
     beginRemoveRows(QModelIndex(), Rows.First, Rows.End - 1);
-    FItems.erase(FItems.begin() + Rows.First, FItems.begin() + Rows.End);
+    for (int Row = Rows.First; Row < Rows.End; ++Row) FTexts.erase(LayerAt(Row));
+    FRows.erase(FRows.begin() + Rows.First, FRows.begin() + Rows.End);
     endRemoveRows();
   }
 
   // Any other change: the differing rows are made anew, each keeping the
   // text of the item its layer had.
   void Replace(const std::vector<TMapLayer*>& Wanted, TSpan Rows, TSpan Layers) {
-    std::unordered_map<const TMapLayer*, QString> Texts;
+    std::unordered_map<const TMapLayer*, QString> Kept;
     for (int Row = Rows.First; Row < Rows.End; ++Row)
-      Texts.emplace(LayerAt(Row), FItems[Index(Row)].Text);
-    std::vector<TItem> Made;
-    Made.reserve(Index(Layers.Length()));
+      Kept.emplace(LayerAt(Row), TextOf(LayerAt(Row)));
+    Remove(Rows);
     for (int At = Layers.First; At < Layers.End; ++At) {
       TMapLayer* Layer = Wanted[Index(At)];
-      const auto Known = Texts.find(Layer);
-      Made.push_back(Known != Texts.end() ? TItem{Layer, Known->second} : NewItem(Layer));
+      const auto Known = Kept.find(Layer);
+      FTexts.insert_or_assign(Layer, Known != Kept.end() ? Known->second
+                                                         : Layer->DisplayText(Layer->Name()));
     }
-    Remove(Rows);
-    Insert(Rows.First, std::move(Made));
+    InsertRows(Wanted, Layers);
   }
 
-  std::vector<TItem> FItems;
+  std::vector<TMapLayer*> FRows; // not owned; dereferenced only while the map lists them
+  std::unordered_map<const TMapLayer*, QString> FTexts;
 };
 
 void TLayersComboBoxDataLink::MapEvent(TMapDataLinkEvent Event, TObject* Sender, int Info) {
