@@ -266,10 +266,15 @@ void TLayersComboBox::FollowLayers(const TMapLayer* Leaving) {
 }
 
 // The map's destructor has unbound the link already: with no map the items
-// of its layers go, and none of them is touched.
-void TLayersComboBox::ForgetMap() {
-  disconnect(FMapGone);
-  FollowLayers();
+// of its layers go, and none of them is touched. Runs inside the map's
+// destruction, so nothing may escape.
+void TLayersComboBox::ForgetMap() noexcept {
+  try {
+    disconnect(FMapGone);
+    FollowLayers();
+  } catch (...) {
+    Application->HandleException(this);
+  }
 }
 
 void TLayersComboBox::UserPicked() {

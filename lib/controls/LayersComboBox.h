@@ -84,7 +84,7 @@ private:
   // picks nothing when it went.
   void FollowLayers(const TMapLayer* Leaving = nullptr);
   [[nodiscard]] std::vector<TMapLayer*> WantedLayers(const TMapLayer* Leaving) const;
-  void ForgetMap();
+  void ForgetMap() noexcept;
   void UserPicked();
 
   std::unique_ptr<TLayersComboBoxDataLink> FDataLink;
