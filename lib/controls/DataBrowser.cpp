@@ -490,6 +490,7 @@ void TDataBrowser::SetEditing(bool Value, bool RestoreRowSelect) {
 }
 
 void TDataBrowser::ShowEditor() {
+  if (EditorShown()) return; // moving to the cell opened it already
   const QModelIndex Current = currentIndex();
   if (Current.isValid() && (model()->flags(Current) & Qt::ItemIsEditable)) edit(Current);
 }

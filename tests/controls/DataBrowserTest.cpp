@@ -429,4 +429,33 @@ TEST_F(DataBrowserTest, ALayerTakenOutOfTheListUnannouncedIsNeverRead) {
   ExpectBlank2x2();
 }
 
+TEST_F(DataBrowserTest, AnotherLayerShowsFromItsFirstCell) {
+  TMapLayer& Towns = TownLayer(300);
+  TMapLayer& Other = TownLayer(50, "other");
+  Browser->SetLayer(&Towns);
+  ClickCell(2, 200);
+  ASSERT_GT(Browser->TopRow(), 1);
+  Browser->SetLayer(&Other);
+  EXPECT_EQ(Browser->RowCount(), 51);
+  EXPECT_EQ(Browser->Row(), 1);
+  EXPECT_EQ(Browser->Col(), 1);
+  EXPECT_EQ(Browser->TopRow(), 1);
+  EXPECT_EQ(Browser->LeftCol(), 1);
+}
+
+TEST_F(DataBrowserTest, AlwaysShownEditorFollowsTheCurrentCellWhileEditing) {
+  TMapLayer& Layer = TownLayer(5);
+  Browser->SetLayer(&Layer);
+  Browser->SetAlwaysShowEditor(true);
+  EXPECT_TRUE(Browser->GetAlwaysShowEditor());
+  ClickCell(2, 3);
+  EXPECT_FALSE(Browser->EditorShown()) << "not while editing is off";
+  Layer.SetEditable(true);
+  ClickCell(3, 4);
+  EXPECT_TRUE(Browser->EditorShown());
+  EXPECT_NE(Browser->indexWidget(Browser->model()->index(3, 2)), nullptr);
+  Browser->SetAlwaysShowEditor(false);
+  EXPECT_FALSE(Browser->GetAlwaysShowEditor());
+}
+
 } // namespace
