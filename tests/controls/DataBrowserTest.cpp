@@ -1,5 +1,6 @@
 #include "DataBrowser.h"
 #include "../control/PointerEvents.h"
+#include "ExpectedErrors.h"
 #include "MapFixture.h"
 
 #include <QHeaderView>
@@ -456,6 +457,20 @@ TEST_F(DataBrowserTest, AlwaysShownEditorFollowsTheCurrentCellWhileEditing) {
   EXPECT_NE(Browser->indexWidget(Browser->model()->index(3, 2)), nullptr);
   Browser->SetAlwaysShowEditor(false);
   EXPECT_FALSE(Browser->GetAlwaysShowEditor());
+}
+
+TEST_F(DataBrowserTest, AHandlerCannotDeleteTheObjectBeingBroughtIntoView) {
+  TMapLayer& Layer = TownLayer(2);
+  AddTown(Layer, 300, 2);
+  Browser->SetLayer(&Layer);
+  Map->SetOnAddSelection([&](TLumara*, TCustomMapObject*) { Layer.DeleteObject(2); });
+  ClickCell(1, 3);
+  TExpectedErrors Errors;
+  Pointer::Key(*Browser, Qt::Key_Return);
+  EXPECT_EQ(Errors.Classes(), std::vector<std::string>{"EInvalidOperation"});
+  EXPECT_EQ(Browser->Layer(), &Layer);
+  EXPECT_EQ(Browser->RowCount(), 4);
+  Map->SetOnAddSelection(nullptr);
 }
 
 } // namespace
