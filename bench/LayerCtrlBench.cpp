@@ -1,12 +1,14 @@
 // The layer list over maps of few and many layers: adding, moving and
 // deleting one layer, through the repaint that follows. Each case runs on a
 // map alone too (second argument 0), so the list's own share is the
-// difference; it should not grow with the number of layers.
+// difference; it should not grow with the number of layers once the rows
+// fill the window (100 and 1000 layers; 10 layers fill less of it).
 #include "LayerCtrl.h"
 #include "MapObjects.h"
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -24,8 +26,12 @@ struct TLayerList {
     Control = std::make_unique<TLayerControl>();
     Control->resize(240, 400);
     Control->SetMap(Map.get());
-    Control->SetItemIndex(Layers / 2);
+    Control->SetItemIndex(0); // at the top, where the changes happen
     Control->show();
+    // Painting counts only once the window is on screen.
+    for (int Round = 0;
+         Round < 100 && !(Control->windowHandle() && Control->windowHandle()->isExposed()); ++Round)
+      QApplication::processEvents();
     QApplication::processEvents();
   }
   ~TLayerList() { Control.reset(); }
@@ -65,7 +71,7 @@ void BM_LayerListToggle(benchmark::State& State) {
 }
 
 void Cases(benchmark::internal::Benchmark* Bench) {
-  for (int Layers : {10, 1000})
+  for (int Layers : {10, 100, 1000})
     for (int WithControl : {0, 1}) Bench->Args({Layers, WithControl});
   Bench->ArgNames({"layers", "control"})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -229,6 +230,9 @@ public:
       if (Option.state & QStyle::State_HasFocus) State |= odFocused;
       if (FControl.FDragPainted && Index.row() == FControl.FCurIndex) State |= odChecked;
       Painter->save();
+      // The row starts from the control's background, as an erased window
+      // would, whatever highlight the view put under it.
+      Painter->fillRect(Option.rect, FControl.palette().color(QPalette::Base));
       FControl.DrawItem(*Painter, Index.row(), ToTRect(Option.rect), State);
       Painter->restore();
     });
@@ -264,7 +268,7 @@ void TLayerControlDataLink::MapEvent(TMapDataLinkEvent Event, TObject* Sender, i
 }
 
 TLayerControl::TLayerControl(QWidget* Parent)
-    : QListView(Parent), FRows(std::make_unique<TLayerRows>(*this)),
+    : QTableView(Parent), FRows(std::make_unique<TLayerRows>(*this)),
       FDelegate(std::make_unique<TLayerRowDelegate>(*this)),
       FDataLink(std::make_unique<TLayerControlDataLink>()) {
   FDataLink->SetLayerControl(this);
@@ -273,8 +277,19 @@ TLayerControl::TLayerControl(QWidget* Parent)
   setItemDelegate(FDelegate.get());
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
   setDragEnabled(false);
-  setUniformItemSizes(true);
+  // A table of one column without headers: unlike a list view, it does not
+  // lay out every row again when one is inserted or removed.
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  horizontalHeader()->hide();
+  horizontalHeader()->setStretchLastSection(true);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(FItemHeight);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setMouseTracking(true);
 }
@@ -331,8 +346,7 @@ void TLayerControl::SetDrawVertLines(bool Value) {
 void TLayerControl::SetItemHeight(int Value) {
   if (Value <= 0 || Value == FItemHeight) return;
   FItemHeight = Value;
-  // Uniform rows keep their measured size until the items are laid out again.
-  doItemsLayout();
+  verticalHeader()->setDefaultSectionSize(Value);
   InvalidateAll();
 }
 
@@ -447,13 +461,15 @@ void TLayerControl::DrawItem(QPainter& Canvas, int Index, const TRect& Rect,
 
   // Dotted grid lines: single pixels at odd coordinates, in the pen colour.
   Canvas.setPen(Colors.color(QPalette::WindowText));
+  QPolygon Dots;
   if (FDrawHorzLines)
-    for (int X = Rect.Left | 1; X <= Rect.Right; X += 2) Canvas.drawPoint(X, Rect.Bottom - 1);
+    for (int X = Rect.Left | 1; X <= Rect.Right; X += 2) Dots << QPoint(X, Rect.Bottom - 1);
   if (FDrawVertLines)
     for (int Cell = 0; Cell < 4; ++Cell) {
       const int X = Rect.Right - StripWidth + Cell * CellWidth;
-      for (int Y = Rect.Top | 1; Y <= Rect.Bottom; Y += 2) Canvas.drawPoint(X, Y);
+      for (int Y = Rect.Top | 1; Y <= Rect.Bottom; Y += 2) Dots << QPoint(X, Y);
     }
+  Canvas.drawPoints(Dots);
   // A focused row shows no focus rectangle.
 }
 
@@ -658,7 +674,7 @@ void TLayerControl::keyPressEvent(QKeyEvent* Event) {
     }
   });
   if (PassOn)
-    Guarded(this, [&] { QListView::keyPressEvent(Event); });
+    Guarded(this, [&] { QTableView::keyPressEvent(Event); });
   else
     Event->accept();
 }
@@ -673,7 +689,7 @@ void TLayerControl::keyReleaseEvent(QKeyEvent* Event) {
 
 void TLayerControl::resizeEvent(QResizeEvent* Event) {
   Guarded(this, [&] {
-    QListView::resizeEvent(Event);
+    QTableView::resizeEvent(Event);
     InvalidateAll();
   });
 }

@@ -13,8 +13,8 @@
 #include "Types.h"
 
 #include <QImage>
-#include <QListView>
 #include <QMetaObject>
+#include <QTableView>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -41,7 +41,7 @@ private:
   TLayerControl* FLayerControl = nullptr; // not owned
 };
 
-class TLayerControl : public QListView, public TObject {
+class TLayerControl : public QTableView, public TObject {
 public:
   static constexpr int IndicatorCount = 8;
   static constexpr int DefaultItemHeight = 15;
