@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -165,8 +166,8 @@ public:
 
   // Compares the rows with the layers now listed: the unchanged rows at both
   // ends stay; between them, rows are inserted, removed or repainted.
-  // Answers where the row Selected went (-1 when it was removed).
-  int Sync(const std::vector<const TMapLayer*>& Layers, int Selected) {
+  // Answers where each of Rows went (-1 for one that was removed).
+  void Sync(const std::vector<const TMapLayer*>& Layers, std::initializer_list<int*> Rows) {
     const int OldCount = static_cast<int>(FShown.size());
     const int NewCount = static_cast<int>(Layers.size());
     int Head = 0;
@@ -180,10 +181,10 @@ public:
     if (OldEnd == NewEnd) {
       // Same rows, other layers on some (a move, an exchange, a replacement):
       // the rows keep their places, and the selection its row, and repaint.
-      if (Head == OldEnd) return Selected;
+      if (Head == OldEnd) return;
       std::copy(Layers.begin() + Head, Layers.begin() + NewEnd, FShown.begin() + Head);
       emit dataChanged(index(Head), index(OldEnd - 1));
-      return Selected;
+      return;
     }
     if (OldEnd > Head) {
       beginRemoveRows({}, Head, OldEnd - 1);
@@ -195,9 +196,11 @@ public:
       FShown.insert(FShown.begin() + Head, Layers.begin() + Head, Layers.begin() + NewEnd);
       endInsertRows();
     }
-    if (Selected < Head) return Selected;
-    if (Selected >= OldEnd) return Selected + NewEnd - OldEnd;
-    return -1;
+    for (int* Row : Rows)
+      if (*Row >= OldEnd)
+        *Row += NewEnd - OldEnd;
+      else if (*Row >= Head)
+        *Row = -1;
   }
 
   void Clear() {
@@ -388,11 +391,13 @@ void TLayerControl::SyncRows() {
     Layers.reserve(static_cast<std::size_t>(List.Count()));
     for (const TMapLayer& Layer : List) Layers.push_back(&Layer);
   }
-  const int Selected = FRows->Sync(Layers, ItemIndex());
-  // The selection stays with its layer; a removed selected row leaves no row
-  // selected (Qt would select a neighbour).
+  // The selection and the pressed row stay with their layers; a removed
+  // selected row leaves no row selected (Qt would select a neighbour).
+  int Selected = ItemIndex();
+  const int Pressed = FCurIndex;
+  FRows->Sync(Layers, {&Selected, &FCurIndex});
+  if (FCurIndex != Pressed) FDragPainted = false;
   if (ItemIndex() != Selected) SetItemIndex(Selected);
-  if (FCurIndex >= Count()) FCurIndex = -1;
 }
 
 void TLayerControl::RepaintLayerRow(const TMapLayer* Layer) {

@@ -427,6 +427,19 @@ TEST_F(LayerCtrlTest, ALayerDeletedWhileShownAndDraggedIsNeverTouched) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(LayerCtrlTest, ADragFollowsItsLayerWhenAnotherIsDeletedMidDrag) {
+  AddLayers({"a", "b", "c", "d"});
+  Control->SetMap(Map);
+  ShowAndSettle();
+  Pointer::Press(View(), CenterOf(Control->GetNameRect(2)));
+  Pointer::Drag(View(), CenterOf(Control->GetNameRect(1)));
+  Map->Layers()->Delete(0); // "c" now shows on row 1
+  Pointer::Drag(View(), CenterOf(Control->GetNameRect(0)));
+  Pointer::Release(View(), CenterOf(Control->GetNameRect(0)));
+  EXPECT_EQ(LayerNames(), (std::vector<std::string>{"c", "b", "d"}));
+  ExpectRowsMatchLayers();
+}
+
 TEST_F(LayerCtrlTest, ASecondMapReplacesTheFirst) {
   AddLayers({"a"});
   Control->SetMap(Map);
