@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   TMapLayer& Layer = *Map->Layers()->Add("", "squares");
   auto& Square = static_cast<TRegion&>(*Layer.NewObject(&NewMapObject<TRegion>));
   TMapPoints& Ring = Square.Parts().Add().Points();
-  for (const auto& [X, Y] : {std::pair{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}) Ring.Add(X, Y, 0);
+  for (const auto& [X, Y] : {std::pair{-10, -10}, {10, -10}, {10, 10}, {-10, 10}})
+    Ring.Add(X, Y, 0);
   Square.Brush().SetColor(clRed);
   Map->Paint();
   const QRgb Middle = Map->MapBitmap()->Image().pixel(180, 90) & 0xFFFFFF;

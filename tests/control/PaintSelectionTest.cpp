@@ -85,7 +85,8 @@ TEST_F(PaintTest, RegionRingsCutHolesUnlessEachRingIsItsOwnPolygon) {
 
 TEST_F(PaintTest, RegionKeepsItsFillWhenItsFirstRingShrinksToAPoint) {
   Map->SetColor(clWhite);
-  AddFilledRegion(*Map->Layers()->Add("", ""), clRed, {{{100, 50}, {100.2L, 50}, {100.2L, 50.2L}}, Square});
+  AddFilledRegion(*Map->Layers()->Add("", ""), clRed,
+                  {{{100, 50}, {100.2L, 50}, {100.2L, 50.2L}}, Square});
   Map->Paint();
   EXPECT_EQ(PixelAt(180, 90), Rgb(clRed)) << "the second ring still fills";
 }
