@@ -26,11 +26,7 @@ public:
   ~TPaintClosing() {
     FPainting = false;
     FMap.SetIsBusy(false);
-    try {
-      FWindow.Draw(0, 0, FImage);
-    } catch (...) {
-      Application->HandleException(&FMap);
-    }
+    Guarded(&FMap, [&] { FWindow.Draw(0, 0, FImage); });
   }
   TPaintClosing(const TPaintClosing&) = delete;
   TPaintClosing& operator=(const TPaintClosing&) = delete;
@@ -469,11 +465,9 @@ void TLumara::SetBounds(int Left, int Top, int Width, int Height) {
 }
 
 void TLumara::resizeEvent(QResizeEvent* Event) {
-  try {
+  Guarded(this, [&] {
     if (Event->size() != Event->oldSize()) CancelDrag();
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  });
   TCustomControl::resizeEvent(Event);
 }
 

@@ -24,16 +24,6 @@ constexpr int GridRowHeight = 16;
 constexpr int GridColWidth = 100;
 constexpr std::uint16_t VkReturn = 13;
 
-// Runs a handler entered from Qt; whatever it throws goes to the application.
-template <class TBody>
-void Guarded(TObject* Sender, TBody&& Body) noexcept {
-  try {
-    Body();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
 bool IsNumberType(TDataType Type) {
   return Type == dtFloat || Type == dtDecimal || Type == dtInteger || Type == dtSmallInt;
 }

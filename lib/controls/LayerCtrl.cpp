@@ -40,27 +40,6 @@ bool Contains(const TRect& Rect, int X, int Y) {
   return X >= Rect.Left && X < Rect.Right && Y >= Rect.Top && Y < Rect.Bottom;
 }
 
-TMouseButton ButtonOf(Qt::MouseButton Button) {
-  switch (Button) {
-  case Qt::RightButton:
-    return mbRight;
-  case Qt::MiddleButton:
-    return mbMiddle;
-  default:
-    return mbLeft;
-  }
-}
-
-// Runs a handler from Qt's event loop; whatever it throws goes to the application.
-template <class TBody>
-void Guarded(TObject* Sender, TBody&& Body) noexcept {
-  try {
-    Body();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
 // The eight indicator pictures, drawn in code on a transparent background:
 // even indices show a flag that is on, the next odd index the same flag off.
 enum TGlyphRole : std::uint8_t { grVisible, grEditable, grSelectable, grAutoLabel };

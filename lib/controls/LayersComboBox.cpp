@@ -269,28 +269,22 @@ void TLayersComboBox::FollowLayers(const TMapLayer* Leaving) {
 // of its layers go, and none of them is touched. Runs inside the map's
 // destruction, so nothing may escape.
 void TLayersComboBox::ForgetMap() noexcept {
-  try {
+  Guarded(this, [&] {
     disconnect(FMapGone);
     FollowLayers();
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  });
 }
 
 void TLayersComboBox::UserPicked() {
-  try {
+  Guarded(this, [&] {
     if (FOnClick) FOnClick(this);
     if (FOnChange) FOnChange(this);
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  });
 }
 
 void TLayersComboBox::showPopup() {
-  try {
+  Guarded(this, [&] {
     if (FOnDropDown) FOnDropDown(this);
-  } catch (...) {
-    Application->HandleException(this);
-  }
+  });
   QComboBox::showPopup();
 }

@@ -3,12 +3,7 @@
 #include "Application.h"
 
 TUpdateBracket::~TUpdateBracket() {
-  if (!FMap) return;
-  try {
-    FMap->EndUpdate(true);
-  } catch (...) {
-    Application->HandleException(nullptr);
-  }
+  if (FMap) Guarded(nullptr, [&] { FMap->EndUpdate(true); });
 }
 
 TMapProgress::TMapProgress(TMapHost* Map, int Min, int Max, const std::string& Title) : FMap(Map) {
@@ -17,11 +12,7 @@ TMapProgress::TMapProgress(TMapHost* Map, int Min, int Max, const std::string& T
 
 TMapProgress::~TMapProgress() {
   if (FFinished || !FMap) return;
-  try {
-    FMap->StopProgress();
-  } catch (...) {
-    Application->HandleException(nullptr);
-  }
+  Guarded(nullptr, [&] { FMap->StopProgress(); });
 }
 
 void TMapProgress::Show(int Progress) const {

@@ -29,12 +29,10 @@ TMapLayer::~TMapLayer() {
   FDestroying = true;
   const TInUse Busy(FUseCount);
   if (TMapHost* Map = LiveMap(FMap)) {
-    try {
+    Guarded(this, [&] {
       bool Ignored = true;
       Map->BeforeDelLayer(this, false, Ignored);
-    } catch (...) {
-      Application->HandleException(this);
-    }
+    });
   }
   while (!FObjects.empty()) {
     try {

@@ -5,21 +5,6 @@
 #include "Geometry.h"
 #include "MapLayer.h"
 
-namespace {
-
-// Runs one step of leaving the map; what a handler raises in it goes to the
-// application, and the next step runs regardless.
-template <class TStep>
-void Guarded(TObject* Sender, TStep&& Step) noexcept {
-  try {
-    Step();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
-} // namespace
-
 TCustomMapObject::TPin::TPin(TCustomMapObject& Object) : FObject(Object), FLayer(Object.FLayer) {
   ++FObject.FUseCount;
   if (FLayer) ++FLayer->FUseCount;

@@ -28,3 +28,14 @@ private:
 
 // The process's application object; not owned by anyone but the program.
 extern TApplication* const Application;
+
+// Runs Body where no error may escape (Qt's event loop, destructors, the
+// separate steps of a teardown); whatever it throws goes to the application.
+template <class TBody>
+void Guarded(TObject* Sender, TBody&& Body) noexcept {
+  try {
+    Body();
+  } catch (...) {
+    Application->HandleException(Sender);
+  }
+}

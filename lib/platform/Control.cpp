@@ -25,29 +25,8 @@ Qt::CursorShape CursorShapeOf(TCursor Cursor) {
   }
 }
 
-TMouseButton ButtonOf(Qt::MouseButton Button) {
-  switch (Button) {
-  case Qt::RightButton:
-    return mbRight;
-  case Qt::MiddleButton:
-    return mbMiddle;
-  default:
-    return mbLeft;
-  }
-}
-
 int LocalX(const QMouseEvent& Event) { return static_cast<int>(Event.position().x()); }
 int LocalY(const QMouseEvent& Event) { return static_cast<int>(Event.position().y()); }
-
-// Runs a handler from Qt's event loop; whatever it throws goes to the application.
-template <class TBody>
-void Guarded(TObject* Sender, TBody&& Body) noexcept {
-  try {
-    Body();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
 
 } // namespace
 
@@ -264,4 +243,15 @@ void TCustomControl::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 void TCustomControl::KeyPress(char& Key) {
   if (FOnKeyPress) FOnKeyPress(this, Key);
+}
+
+TMouseButton ButtonOf(Qt::MouseButton Button) {
+  switch (Button) {
+  case Qt::RightButton:
+    return mbRight;
+  case Qt::MiddleButton:
+    return mbMiddle;
+  default:
+    return mbLeft;
+  }
 }

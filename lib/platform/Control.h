@@ -146,4 +146,5 @@ private:
 
 // Qt's key and modifier values in the framework's terms.
 [[nodiscard]] std::uint16_t VirtualKeyOf(int QtKey);
+[[nodiscard]] TMouseButton ButtonOf(Qt::MouseButton Button);
 [[nodiscard]] TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);

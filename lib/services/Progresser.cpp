@@ -14,11 +14,9 @@ TProgressScope::~TProgressScope() {
   if (FFinished) return;
   // Only reached with an error in flight: a stop routine that throws too
   // must not turn it into termination; its error goes to the application.
-  try {
+  Guarded(nullptr, [] {
     if (StopProgress) StopProgress();
-  } catch (...) {
-    Application->HandleException(nullptr);
-  }
+  });
 }
 
 void TProgressScope::Show(int Progress) const {
