@@ -72,6 +72,15 @@ TLumara::TLumara(QWidget* Parent)
 
 // Nothing destroyed here tells anyone or asks for a repaint: the links are
 // unbound first, the lists emptied silently, and the layers go last.
+QColor TLumara::QtColor() const {
+  const TColor Rgb = ColorToRGB(Color());
+  return {GetRValue(Rgb), GetGValue(Rgb), GetBValue(Rgb)};
+}
+
+void TLumara::SetQtColor(const QColor& Value) {
+  SetColor(RGB(Value.red(), Value.green(), Value.blue()));
+}
+
 TLumara::~TLumara() {
   BeginDestruction();
   FInUpdate = true;

@@ -14,6 +14,8 @@
 #include "ViewHistory.h"
 #include "ViewTransform.h"
 
+#include <QColor>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +26,21 @@ class QResizeEvent;
 class QWheelEvent;
 
 class TLumara : public TCustomControl, public TMapHost {
+  Q_OBJECT
+  // The properties a form stores, for Qt Designer and .ui files. Extended
+  // values travel as double (Qt has no long double); the map keeps Extended.
+  Q_PROPERTY(QColor Color READ QtColor WRITE SetQtColor)
+  Q_PROPERTY(LumaraTools::TMapTool CurrentTool READ CurrentTool WRITE SetCurrentTool)
+  Q_PROPERTY(double Zoom READ Zoom WRITE SetZoom)
+  Q_PROPERTY(double CenterX READ CenterX WRITE SetCenterX)
+  Q_PROPERTY(double CenterY READ CenterY WRITE SetCenterY)
+  Q_PROPERTY(double MinZoom READ MinZoom WRITE SetMinZoom)
+  Q_PROPERTY(double MaxZoom READ MaxZoom WRITE SetMaxZoom)
+  Q_PROPERTY(bool ShowSelection READ ShowSelection WRITE SetShowSelection)
+  Q_PROPERTY(bool FastSelection READ FastSelection WRITE SetFastSelection)
+  Q_PROPERTY(bool WheelZoom READ WheelZoom WRITE SetWheelZoom)
+  Q_PROPERTY(bool KeyboardNavigation READ KeyboardNavigation WRITE SetKeyboardNavigation)
+
 public:
   explicit TLumara(QWidget* Parent = nullptr);
   ~TLumara() override;
@@ -201,6 +218,10 @@ protected:
   void resizeEvent(QResizeEvent* Event) override;
 
 private:
+  // The background colour as Qt's colour (system colours resolved).
+  [[nodiscard]] QColor QtColor() const;
+  void SetQtColor(const QColor& Value);
+
   // A left-button drag of a zoom tool or the pan tool, from press to release.
   enum TDrag : std::uint8_t { dgNone, dgZoomIn, dgZoomOut, dgPan };
 

@@ -6,6 +6,8 @@
 #include "MapHost.h"
 #include "Object.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +16,16 @@ class TLumara;
 class TMapLayer;
 class TCustomMapObject;
 
+// The tools live in a namespace that Qt's meta-object system knows, so that
+// the map's CurrentTool property shows its values by name (in Qt Designer and
+// in .ui files); the names are brought out, to be used as they are.
+namespace LumaraTools {
+Q_NAMESPACE
 enum TMapTool : std::uint8_t { mtArrow, mtSelector, mtZoomIn, mtZoomOut, mtPan };
+Q_ENUM_NS(TMapTool)
+} // namespace LumaraTools
+using LumaraTools::TMapTool;
+using enum LumaraTools::TMapTool;
 
 using TMapNotifyEvent = std::function<void(TLumara* Sender)>;
 using TAddLayerEvent = std::function<void(TLumara* Sender, TMapLayer* Layer)>;

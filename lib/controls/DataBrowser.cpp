@@ -358,6 +358,14 @@ int TDataBrowser::TopRow() const { return std::max(0, rowAt(0)) + 1; }
 int TDataBrowser::LeftCol() const { return std::max(0, columnAt(0)) + 1; }
 int TDataBrowser::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 int TDataBrowser::DefaultColWidth() const { return horizontalHeader()->defaultSectionSize(); }
+void TDataBrowser::SetDefaultRowHeight(int Value) {
+  // The field names' row is a row of the grid like the others.
+  verticalHeader()->setDefaultSectionSize(Value);
+  horizontalHeader()->setFixedHeight(Value);
+}
+void TDataBrowser::SetDefaultColWidth(int Value) {
+  horizontalHeader()->setDefaultSectionSize(Value);
+}
 
 int TDataBrowser::ColWidth(int ACol) const {
   return ACol == 0 ? verticalHeader()->width() : columnWidth(ACol - 1);

@@ -39,6 +39,12 @@ private:
 };
 
 class TDataBrowser : public QTableView, public TObject {
+  Q_OBJECT
+  // The properties a form stores, for Qt Designer and .ui files.
+  Q_PROPERTY(bool AlwaysShowEditor READ GetAlwaysShowEditor WRITE SetAlwaysShowEditor)
+  Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
+  Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
+
 public:
   explicit TDataBrowser(QWidget* Parent = nullptr);
   ~TDataBrowser() override;
@@ -73,6 +79,9 @@ public:
   [[nodiscard]] int LeftCol() const;
   [[nodiscard]] int DefaultRowHeight() const;
   [[nodiscard]] int DefaultColWidth() const;
+  // The size of rows and columns not sized one by one.
+  void SetDefaultRowHeight(int Value);
+  void SetDefaultColWidth(int Value);
   [[nodiscard]] int ColWidth(int ACol) const;
   // Whether cells edit in place (instead of whole rows being selected).
   [[nodiscard]] bool Editing() const { return FEditing; }

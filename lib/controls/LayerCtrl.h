@@ -42,6 +42,13 @@ private:
 };
 
 class TLayerControl : public QTableView, public TObject {
+  Q_OBJECT
+  // The properties a form stores, for Qt Designer and .ui files.
+  Q_PROPERTY(bool Glyphs READ Glyphs WRITE SetGlyphs)
+  Q_PROPERTY(bool DrawHorzLines READ DrawHorzLines WRITE SetDrawHorzLines)
+  Q_PROPERTY(bool DrawVertLines READ DrawVertLines WRITE SetDrawVertLines)
+  Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+
 public:
   static constexpr int IndicatorCount = 8;
   static constexpr int DefaultItemHeight = 15;

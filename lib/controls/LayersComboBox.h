@@ -35,6 +35,10 @@ private:
 };
 
 class TLayersComboBox : public QComboBox, public TObject {
+  Q_OBJECT
+  // The property a form stores, for Qt Designer and .ui files.
+  Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
+
 public:
   explicit TLayersComboBox(QWidget* Parent = nullptr);
   ~TLayersComboBox() override;
