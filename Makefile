@@ -11,7 +11,7 @@ CMAKE_FLAGS  ?=
 
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test sanitize bench fuzz clean format
+.PHONY: all deps configure build test sanitize bench fuzz designer clean format
 
 all: build
 
@@ -58,6 +58,11 @@ fuzz: deps
 
 bench: build
 	$(BUILD_DIR)/bin/lumara_bench --benchmark_min_time=0.2
+
+# Qt Designer with the four components in its widget box, on the user's display.
+DESIGNER ?= /usr/lib/qt6/bin/designer
+designer: build
+	QT_PLUGIN_PATH=$(CURDIR)/$(BUILD_DIR)/plugins QT_QPA_PLATFORM= $(DESIGNER)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -39,6 +39,7 @@ chmod +x "$Work/stand-ins/install-deps.sh" "$Work/stand-ins/tool"
 mkdir -p "$Work/bin"
 ln -s ../stand-ins/tool "$Work/bin/cmake"
 ln -s ../stand-ins/tool "$Work/bin/ctest"
+ln -s ../stand-ins/tool "$Work/bin/designer"
 
 fail() { echo "FAIL: $*"; }
 
@@ -59,7 +60,7 @@ check() {
   # A make running this script must not hand its job server or settings down.
   if ! (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD_DIR -u SANITIZE_DIR \
     -u FUZZ_DIR -u CMAKE_FLAGS -u JOBS PATH="$Work/bin:$PATH" ORDER_LOG="$log" \
-    DEPS_DONE="$tree/deps.done" FUZZ_SECONDS=1 make -s "-j$jobs" $target >"$tree/make.out" 2>&1); then
+    DEPS_DONE="$tree/deps.done" DESIGNER="$Work/bin/designer" FUZZ_SECONDS=1 make -s "-j$jobs" $target >"$tree/make.out" 2>&1); then
     fail "make -j$jobs $target failed: $(tail -5 "$tree/make.out")"
     return
   fi
