@@ -51,7 +51,9 @@ private:
 
 class TLumaraReg : public QObject, public QDesignerCustomWidgetCollectionInterface {
   Q_OBJECT
-  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QDesignerCustomWidgetCollectionInterface")
+  // The package's description is the group's name.
+  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QDesignerCustomWidgetCollectionInterface" FILE
+                        "LumaraReg.json")
   Q_INTERFACES(QDesignerCustomWidgetCollectionInterface)
 
 public:

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QPluginLoader>
 #include <QUiLoader>
@@ -42,6 +43,8 @@ QImage IconImage(const QDesignerCustomWidgetInterface& Component) {
 TEST(DesignerPlugin, ListsTheFourComponentsInOrderUnderTheGroup) {
   QPluginLoader Loader(PluginFile);
   const QList<QDesignerCustomWidgetInterface*> Components = LoadComponents(Loader);
+  EXPECT_EQ(Loader.metaData()["MetaData"].toObject()["Description"].toString(),
+            "Tandrel Lumara VCL");
   QStringList Names;
   for (const QDesignerCustomWidgetInterface* Component : Components) Names << Component->name();
   ASSERT_EQ(Names, (QStringList{"TLumara", "TLayerControl", "TLayersComboBox", "TDataBrowser"}));
