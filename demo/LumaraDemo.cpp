@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -64,6 +66,18 @@ int ShowInWindow(const std::string& Text, const std::string& Caption, TMessageIc
   return 1;
 }
 
+// Waits, handling events, until the map has painted or Deadline passes.
+bool WaitForThePaint(const TMapHost& Map, QDeadlineTimer Deadline) {
+  QEventLoop Loop;
+  QTimer Poll;
+  QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+    if (Map.PaintCount() > 0 || Deadline.hasExpired()) Loop.quit();
+  });
+  Poll.start(10);
+  Loop.exec();
+  return Map.PaintCount() > 0;
+}
+
 // Shows the window at Size without a display, waits until the map has
 // painted, and writes the picture of the whole window.
 int WriteScreenshot(const QString& FileName, QSize Size) {
@@ -71,12 +85,21 @@ int WriteScreenshot(const QString& FileName, QSize Size) {
   Form.setWindowState(Qt::WindowNoState);
   Form.resize(Size);
   Form.show();
-  const TMapHost& Map = *Form.Lumara1;
-  QDeadlineTimer Deadline(30000);
-  while (Map.PaintCount() == 0 && !Deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QCoreApplication::processEvents();
-  if (Map.PaintCount() == 0) return Fail(QStringLiteral("the map did not paint"));
+  // The window keeps to the smallest size its contents need.
+  if (Form.size() != Size)
+    return Fail(QStringLiteral("the window cannot be %1x%2 pixels; its smallest size is %3x%4")
+                    .arg(Size.width())
+                    .arg(Size.height())
+                    .arg(Form.minimumSizeHint().width())
+                    .arg(Form.minimumSizeHint().height()));
+  const TMapHost& Map = *Form.Lumara1;
+  if (Form.Lumara1->width() == 0 || Form.Lumara1->height() == 0 ||
+      !WaitForThePaint(Map, QDeadlineTimer(30000)))
+    return Fail(QStringLiteral("the map did not paint at %1x%2 pixels")
+                    .arg(Size.width())
+                    .arg(Size.height()));
+  QCoreApplication::processEvents();
   const QImage Picture = Form.grab().toImage();
   if (!Picture.save(FileName, "PNG"))
     return Fail(QStringLiteral("cannot write the picture to \"%1\"").arg(FileName));
