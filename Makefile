@@ -9,9 +9,11 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= 2
 CMAKE_FLAGS  ?=
 
-export QT_QPA_PLATFORM ?= offscreen
+# What runs the suites needs no display (the tests also choose the offscreen
+# platform themselves); the demo opens its window on the user's display.
+test sanitize bench fuzz: export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test sanitize bench fuzz clean format
+.PHONY: all deps configure build test sanitize bench fuzz demo clean format
 
 all: build
 
@@ -55,6 +57,10 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- -print_final_stats=1 \
 	    $(FUZZ_DIR)/corpus/$$target tests/data/fuzz/$$target || exit 1; \
 	done
+
+# Builds and opens the demonstration program, from demo/ so that maps/ resolves.
+demo: build
+	cd demo && $(abspath $(BUILD_DIR))/bin/LumaraDemo
 
 bench: build
 	$(BUILD_DIR)/bin/lumara_bench --benchmark_min_time=0.2

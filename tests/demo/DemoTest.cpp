@@ -49,6 +49,15 @@ std::string FirstField(const TCustomMapObject& Object) {
   return Object.Fields().Count() > 0 ? Object.Fields().GetFields(0).GetAsString() : "";
 }
 
+// How many pixels of two pictures of one size differ.
+int DifferingPixels(const QImage& A, const QImage& B) {
+  if (A.size() != B.size()) return A.width() * A.height() + B.width() * B.height();
+  int Count = 0;
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X) Count += A.pixel(X, Y) != B.pixel(X, Y);
+  return Count;
+}
+
 // Pending repaints and posted events, handled now.
 void HandleEvents() {
   for (int Round = 0; Round < 3; ++Round) {
@@ -423,10 +432,10 @@ TEST_F(DemoTest, CircleToolPlacesAGreenCircleOfOneHundredKilometres) {
   // Drawn once, where it is: the window shows what a full repaint shows.
   const QImage WindowAfter = Map().Canvas()->Image().copy();
   EXPECT_EQ(QColor(WindowAfter.pixel(At)), QColor(0, 128, 0));
-  EXPECT_NE(WindowAfter, WindowBefore);
+  EXPECT_GT(DifferingPixels(WindowAfter, WindowBefore), 0);
   Map().Invalidate();
   Map().repaint();
-  EXPECT_EQ(Map().Canvas()->Image(), WindowAfter);
+  EXPECT_EQ(DifferingPixels(Map().Canvas()->Image(), WindowAfter), 0);
 }
 
 TEST_F(DemoTest, CircleOnALastLayerWithoutFields) {
