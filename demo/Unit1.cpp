@@ -361,16 +361,17 @@ void TForm1::closeEvent(QCloseEvent* Event) {
   QMainWindow::closeEvent(Event);
 }
 
+// A map file that fails to load is reported, and the others still load.
 void TForm1::FormCreate(TObject*) {
-  Guarded(this, [&] {
-    Lumara1->SetLumaraDraw(false);
-    TMapLayers& Layers = *Lumara1->Layers();
-    for (const TMapFile& Map : MapFiles) {
+  Lumara1->SetLumaraDraw(false);
+  TMapLayers& Layers = *Lumara1->Layers();
+  for (const TMapFile& Map : MapFiles) {
+    Guarded(this, [&] {
       TMapLayer* Layer = Layers.Add(FileNameBytes(MapPath(Map.File)), Map.Name);
       if (&Map == &MapFiles[0]) Layer->SetSelectable(false); // the ocean is the background
-    }
-    OpenDialog->SetInitialDir(QCoreApplication::applicationDirPath());
-  });
+    });
+  }
+  OpenDialog->SetInitialDir(QCoreApplication::applicationDirPath());
 }
 
 void TForm1::OnSelectMapTool(TObject* Sender) {

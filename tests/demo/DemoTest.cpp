@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -306,10 +308,11 @@ TEST_F(DemoTest, AccessibleNamesAndTooltips) {
     ASSERT_NE(Accessible, nullptr);
     const std::string Name = Text(Accessible->text(QAccessible::Name));
     SCOPED_TRACE(Name);
-    if (Case.Name)
+    if (Case.Name) {
       EXPECT_EQ(Name, Case.Name);
-    else
+    } else {
       EXPECT_FALSE(Name.empty());
+    }
     EXPECT_FALSE(Case.Widget->toolTip().isEmpty());
   }
   // A status panel reads as its text and says its role in its description.
@@ -644,6 +647,63 @@ TEST_F(DemoTest, OpensAMifFileThroughTheDialog) {
   Form->OpenDialog->SetExecuteRoutine([](TOpenDialog&, QWidget*) { return false; });
   Press(Form->ToolButton8);
   EXPECT_EQ(Layers().Count(), 5);
+}
+
+namespace {
+
+// Runs the test's body with a scratch folder holding maps/ as the current
+// folder.
+class DemoMaps : public ::testing::Test {
+protected:
+  DemoMaps() : Previous(QDir::currentPath()) {
+    EXPECT_TRUE(QDir(Folder.path()).mkdir("maps"));
+    QDir::setCurrent(Folder.path());
+  }
+  ~DemoMaps() override { QDir::setCurrent(Previous); }
+
+  // Copies a fixture pair under the name of a world file.
+  void Put(const char* Fixture, const char* MapName) {
+    for (const char* Extension : {".mif", ".mid"}) {
+      const QString From = QStringLiteral(LUMARA_TEST_DATA "/tools/") + Fixture + Extension;
+      if (QFile::exists(From)) {
+        EXPECT_TRUE(QFile::copy(From, QStringLiteral("maps/") + MapName + Extension));
+      }
+    }
+  }
+  static std::vector<std::pair<std::string, int>> LayersOf(const TForm1& Form) {
+    std::vector<std::pair<std::string, int>> Found;
+    for (const TMapLayer& Layer : *Form.Lumara1->Layers())
+      Found.emplace_back(Layer.Name(), Layer.GetObjectCount());
+    return Found;
+  }
+
+  QTemporaryDir Folder;
+  QString Previous;
+};
+
+} // namespace
+
+TEST_F(DemoMaps, CurrentFolderFirstAndMissingFilesLeaveEmptyLayers) {
+  Put("red_square", "grid15_ll");
+  const TForm1 Form;
+  EXPECT_THAT(LayersOf(Form), ElementsAre(std::pair<std::string, int>("Ocean", 0),
+                                          std::pair<std::string, int>("World Countries", 0),
+                                          std::pair<std::string, int>("Grid", 1),
+                                          std::pair<std::string, int>("World Cities", 0)));
+  EXPECT_EQ(Form.LayerControl1->Count(), 4);
+}
+
+TEST_F(DemoMaps, ABadMapFileIsReportedAndTheOthersLoad) {
+  Put("bad_ring_count", "world_ll");
+  Put("red_square", "wldcty25_ll");
+  TExpectedErrors Errors;
+  const TForm1 Form;
+  ASSERT_EQ(Errors.Count(), 1);
+  EXPECT_THAT(Errors.Messages()[0], ::testing::HasSubstr("world_ll.mif"));
+  const auto Layers = LayersOf(Form);
+  ASSERT_EQ(Layers.size(), 4u);
+  EXPECT_EQ(Layers[3], (std::pair<std::string, int>("World Cities", 1)));
+  EXPECT_FALSE(Form.Lumara1->Layers()->First()->Selectable());
 }
 
 namespace {
