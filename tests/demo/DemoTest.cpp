@@ -451,6 +451,25 @@ TEST_F(DemoTest, CircleOnALastLayerWithoutFields) {
   EXPECT_EQ(Bare.First()->Fields().Count(), 0);
 }
 
+// No circle can be drawn around a pole: the click is an error reported to
+// the application, and no half-made circle stays in the layer.
+TEST_F(DemoTest, CircleAtAPoleIsAnErrorAndLeavesNothing) {
+  // The middle row of a map of even height shows the centre's latitude exactly.
+  for (int Extra = 1; Map().height() % 2 != 0 && Extra <= 2; ++Extra) {
+    Form->resize(1280, 720 + Extra);
+    HandleEvents();
+  }
+  ASSERT_EQ(Map().height() % 2, 0);
+  ShowAround(10, 90, 1);
+  Press(Form->ToolButton7);
+  TMapLayer& Cities = *Layers().Last();
+  const int Before = Cities.GetObjectCount();
+  TExpectedErrors Errors;
+  Pointer::Click(Map(), QPoint(Map().width() / 2, Map().height() / 2));
+  EXPECT_THAT(Errors.Classes(), ElementsAre("EZeroDivide"));
+  EXPECT_EQ(Cities.GetObjectCount(), Before);
+}
+
 TEST_F(DemoTest, ActualSizeButtonResetsTheViewWithOneRepaint) {
   ShowAround(30, 40, 8);
   int ViewChanges = 0;
