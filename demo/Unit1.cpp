@@ -109,7 +109,6 @@ void TForm1::CreateMapPanel() {
   Lumara1->SetShowSelection(true);
   Lumara1->SetFastSelection(true);
   Lumara1->setAccessibleName(QStringLiteral("Map"));
-  Lumara1->setToolTip(QString());
 }
 
 void TForm1::CreateInfoPanel() {

@@ -254,6 +254,22 @@ TEST_F(DemoTest, WindowAsLaidOut) {
       << Text(Selected.text());
 }
 
+// Shown at its stored size and then maximised, the window gives the growth
+// to the map.
+TEST(DemoWindow, PanelsKeepTheirSizesWhenTheWindowGrows) {
+  TForm1 Form;
+  Form.setWindowState(Qt::WindowNoState);
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  const int MapWidth = Form.Panel1->width();
+  Form.resize(Form.width() + 300, Form.height() + 200);
+  HandleEvents();
+  EXPECT_EQ(Form.Panel3->height(), 114);
+  EXPECT_EQ(Form.Panel2->width(), 224);
+  EXPECT_EQ(Form.LayerControl1->width(), 216);
+  EXPECT_EQ(Form.Panel1->width(), MapWidth + 300);
+}
+
 TEST_F(DemoTest, ImageListHoldsEachRoleOnABackground) {
   const TImageList& Images = *Form->ImageList1;
   ASSERT_EQ(Images.Count(), 31);
