@@ -85,10 +85,10 @@ void DrawActualSize(QPainter& Canvas) {
   Canvas.setPen(QColor(96, 96, 96));
   Canvas.setBrush(Paper);
   Canvas.drawRect(1, 1, 13, 13);
-  for (const int Left : {3, 10}) { // the two ones
-    Canvas.fillRect(Left, 4, 1, 1, Ink);
-    Canvas.fillRect(Left + 1, 3, 2, 9, Ink);
-    Canvas.fillRect(Left, 11, 4, 1, Ink);
+  for (const int Stem : {4, 11}) { // the two ones
+    Canvas.fillRect(Stem - 1, 4, 1, 1, Ink);
+    Canvas.fillRect(Stem, 3, 1, 9, Ink);
+    Canvas.fillRect(Stem - 1, 11, 3, 1, Ink);
   }
   Canvas.fillRect(7, 5, 2, 2, Ink); // the colon
   Canvas.fillRect(7, 9, 2, 2, Ink);
