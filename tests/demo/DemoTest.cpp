@@ -618,7 +618,6 @@ TEST_F(DemoTest, AnimationSurvivesWhatTheUserDoesMeanwhile) {
 // closes it during the run.
 TEST_F(DemoTest, ClosingTheWindowEndsARunningAnimation) {
   Form->SetAnimationPause(nullptr);
-  std::vector<std::pair<Extended, Extended>> Long;
   TMapLayer& Track = *Layers().Add("", "Track");
   auto& Line = AddObject<TPolyline>(Track, {});
   TMapPoints& Points = Line.Parts().Add().Points();
