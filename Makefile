@@ -9,9 +9,11 @@ FUZZ_SECONDS ?= 60
 JOBS         ?= 2
 CMAKE_FLAGS  ?=
 
-export QT_QPA_PLATFORM ?= offscreen
+# What runs the suites needs no display (the tests also choose the offscreen
+# platform themselves); the demo opens its window on the user's display.
+test sanitize bench fuzz: export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test sanitize bench fuzz designer clean format
+.PHONY: all deps configure build test sanitize bench fuzz demo designer clean format
 
 all: build
 
@@ -56,13 +58,17 @@ fuzz: deps
 	    $(FUZZ_DIR)/corpus/$$target tests/data/fuzz/$$target || exit 1; \
 	done
 
+# Builds and opens the demonstration program, from demo/ so that maps/ resolves.
+demo: build
+	cd demo && $(abspath $(BUILD_DIR))/bin/LumaraDemo
+
 bench: build
 	$(BUILD_DIR)/bin/lumara_bench --benchmark_min_time=0.2
 
 # Qt Designer with the four components in its widget box, on the user's display.
 DESIGNER ?= /usr/lib/qt6/bin/designer
 designer: build
-	QT_PLUGIN_PATH=$(CURDIR)/$(BUILD_DIR)/plugins QT_QPA_PLATFORM= $(DESIGNER)
+	QT_PLUGIN_PATH=$(abspath $(BUILD_DIR))/plugins $(DESIGNER)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -30,6 +30,7 @@ cat >"$Work/stand-ins/tool" <<'SH'
 name=$(basename "$0")
 if [[ -e "$DEPS_DONE" ]]; then when=after; else when=EARLY; fi
 echo "$when $name $*" >>"$ORDER_LOG"
+if [[ $name == LumaraDemo ]]; then echo "demo platform=${QT_QPA_PLATFORM:-}" >>"$ORDER_LOG"; fi
 if [[ $name == cmake && $1 == -S ]]; then
   while [[ $# -gt 0 && $1 != -B ]]; do shift; done
   mkdir -p "$2" && touch "$2/build.ninja"
@@ -49,17 +50,18 @@ check() {
   local jobs=$1 target=$2
   local name=${target:-default}
   local tree="$Work/tree-$jobs-${name// /-}"
-  mkdir -p "$tree/scripts" "$tree/fuzz" "$tree/build/bin" "$tree/build-fuzz/bin"
+  mkdir -p "$tree/scripts" "$tree/fuzz" "$tree/demo" "$tree/build/bin" "$tree/build-fuzz/bin"
   cp "$Makefile" "$tree/Makefile"
   cp "$Work/stand-ins/install-deps.sh" "$tree/scripts/install-deps.sh"
   touch "$tree/fuzz/FuzzSample.cpp"
   cp "$Work/stand-ins/tool" "$tree/build/bin/lumara_bench"
+  cp "$Work/stand-ins/tool" "$tree/build/bin/LumaraDemo"
   cp "$Work/stand-ins/tool" "$tree/build-fuzz/bin/FuzzSample"
   local log="$tree/order.log"
   : >"$log"
   # A make running this script must not hand its job server or settings down.
   if ! (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u BUILD_DIR -u SANITIZE_DIR \
-    -u FUZZ_DIR -u CMAKE_FLAGS -u JOBS PATH="$Work/bin:$PATH" ORDER_LOG="$log" \
+    -u FUZZ_DIR -u CMAKE_FLAGS -u JOBS -u QT_QPA_PLATFORM PATH="$Work/bin:$PATH" ORDER_LOG="$log" \
     DEPS_DONE="$tree/deps.done" DESIGNER="$Work/bin/designer" FUZZ_SECONDS=1 make -s "-j$jobs" $target >"$tree/make.out" 2>&1); then
     fail "make -j$jobs $target failed: $(tail -5 "$tree/make.out")"
     return
@@ -69,6 +71,15 @@ check() {
   grep -q ' cmake -S ' "$log" || fail "$what never configured"
   if grep -q '^EARLY' "$log"; then
     fail "$what ran before the set-up finished:$(grep '^EARLY' "$log" | sed 's/^EARLY/\n   /')"
+  fi
+  # The demo starts once built, on the user's display.
+  if [[ $target == demo ]]; then
+    if ! grep -q ' LumaraDemo' "$log"; then
+      fail "$what never started the demo"
+    elif ! sed -n '/ cmake --build /,$p' "$log" | grep -q ' LumaraDemo'; then
+      fail "$what started the demo before building it"
+    fi
+    grep -q '^demo platform=offscreen' "$log" && fail "$what runs the demo offscreen"
   fi
   if grep -q ' ctest ' "$log" && grep ' ctest ' "$log" | grep -vq -- '--no-tests=error'; then
     fail "$what runs ctest without --no-tests=error"
