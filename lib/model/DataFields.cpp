@@ -78,6 +78,7 @@ void TDataField::AssignTo(TCollectionItem& Dest) const {
   Field->SetDefaultValue(FDefaultValue);
   Field->SetValue(FValue);
   Field->SetVisible(FVisible);
+  Field->SetDeclaredType(FDeclaredType);
 }
 
 TDataField& TDataFields::Add(std::string Name, TDataType DataType, int Size) {
