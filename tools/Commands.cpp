@@ -75,11 +75,12 @@ QString ClassCounts(const TMapLayer& Layer) {
          (Parts.isEmpty() ? "" : " (" + Parts.join(", ") + ')');
 }
 
-// A field's type as the file declared it, and the type it was read as.
-QString FieldTypes(const TDataField& Field) {
-  const QString Became = QString::fromStdString(Field.GetDataTypeName());
-  if (Field.DeclaredType().empty()) return Became;
-  return QString::fromStdString(Field.DeclaredType()) + " -> " + Became;
+// A field's type as the file wrote it, and the type it was read as.
+QString FieldTypes(const TMapLayer& Layer, int Index) {
+  const QString Became = QString::fromStdString(Layer.Fields().GetFields(Index).GetDataTypeName());
+  const std::vector<std::string>& Written = Layer.LoadReport().ColumnTypes;
+  if (Index >= static_cast<int>(Written.size())) return Became;
+  return LayerText(Layer, Written[static_cast<std::size_t>(Index)]) + " -> " + Became;
 }
 
 void PrintInfo(QTextStream& Out, const QString& FileName, const TMapLayer& Layer,
@@ -98,7 +99,7 @@ void PrintInfo(QTextStream& Out, const QString& FileName, const TMapLayer& Layer
   Out << "  fields    " << Fields.Count() << '\n';
   for (int Index = 0; Index < Fields.Count(); ++Index) {
     const TDataField& Field = Fields.GetFields(Index);
-    Out << "    " << LayerText(Layer, Field.Name()) << ' ' << FieldTypes(Field) << '\n';
+    Out << "    " << LayerText(Layer, Field.Name()) << ' ' << FieldTypes(Layer, Index) << '\n';
   }
   if (const std::optional<TMapBounds> Bounds = VertexBounds(Layer))
     Out << "  bounds    X " << NumberText(Bounds->MinX) << " .. " << NumberText(Bounds->MaxX)

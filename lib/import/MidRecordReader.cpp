@@ -15,6 +15,7 @@ void TMidRecordReader::SetDelimiter(std::string_view Value) {
 }
 
 bool TMidRecordReader::AtDelimiter(std::string_view Text, std::size_t At) const {
+  if (FDelimiter.size() == 1) return At < Text.size() && Text[At] == FDelimiter[0];
   return !FDelimiter.empty() && Text.substr(At).starts_with(FDelimiter);
 }
 
@@ -42,11 +43,13 @@ void TMidRecordReader::PutQuoted(std::string_view Inner, bool Doubled) {
   }
   // FUnquoted was given room for the whole record, so earlier values in it
   // do not move.
+  // Inside a quoted value quotes come in pairs: each is copied with the
+  // text before it up to its first quote.
   const std::size_t Start = FUnquoted.size();
-  for (std::size_t At = 0; At < Inner.size(); ++At) {
-    FUnquoted += Inner[At];
-    if (Inner[At] == Quote) ++At; // the second quote of a pair
-  }
+  std::size_t From = 0;
+  for (std::size_t Pair; (Pair = Inner.find(Quote, From)) != None; From = Pair + 2)
+    FUnquoted.append(Inner.substr(From, Pair + 1 - From));
+  FUnquoted.append(Inner.substr(From));
   FValues.push_back(std::string_view(FUnquoted).substr(Start));
 }
 
@@ -113,6 +116,14 @@ bool TMidRecordReader::Split(std::string_view Text, TSplit& State) {
         continue;
       }
       break;
+    }
+    if (!State.Joined && (Close + 1 == Text.size() || AtDelimiter(Text, Close + 1))) {
+      // The usual quoted value: its separator follows the closing quote.
+      State.InQuote = false;
+      PutQuoted(Text.substr(State.Open + 1, Close - State.Open - 1), State.Doubled);
+      if (Close + 1 == Text.size()) return true;
+      State.ValueStart = Close + 1 + FDelimiter.size();
+      continue;
     }
     const std::size_t End = DelimiterAfter(Text, Close, State);
     const std::size_t ValueEnd = End == None ? Text.size() : End;

@@ -386,7 +386,6 @@ void TMifReader::Run(TMifLineReader& Mif, TMifLineReader* Mid) {
   FMid = Mid;
   FRecords.reset();
   if (Mid) FRecords.emplace(*Mid);
-  FDelimiter = "\t";
   FReport = {};
   FObject = nullptr;
   FMidEnded = false;
@@ -547,6 +546,7 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     Fail<EConvertError>(*FMif, "expected a column count after COLUMNS, found " + Shown(Token));
   TDataFields& Fields = FLayer.Fields();
   Fields.Clear();
+  FReport.ColumnTypes.clear();
   std::string_view Line;
   for (std::int64_t Column = 0; Column < Count;) {
     if (!FMif->ReadLine(Line)) return;
@@ -560,8 +560,8 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     const bool Named = Blank < Definition.size();
     const std::string_view Name = Named ? Definition.substr(0, Blank) : std::string_view();
     const std::string_view Type = Named ? SkipBlanks(Definition.substr(Blank)) : Definition;
-    TDataType DataType = ColumnType(Type);
-    Fields.Add(std::string(Name), DataType, 0).SetDeclaredType(std::string(Type));
+    Fields.Add(std::string(Name), ColumnType(Type), 0);
+    FReport.ColumnTypes.emplace_back(Type);
     ++Column;
   }
 }

@@ -117,7 +117,6 @@ private:
   TMifLineReader* FMid = nullptr;           // not owned: may be null (no MID input)
   TSyntaxParser FClauses;                   // clause and POINT lines
   std::optional<TMidRecordReader> FRecords; // over FMid
-  std::string FDelimiter = "\t";
   TLoadMode FMode;
   TLoadReport FReport;
   mutable std::optional<TLoadProblem> FFailure; // the problem being raised

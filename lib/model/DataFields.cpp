@@ -78,7 +78,6 @@ void TDataField::AssignTo(TCollectionItem& Dest) const {
   Field->SetDefaultValue(FDefaultValue);
   Field->SetValue(FValue);
   Field->SetVisible(FVisible);
-  Field->SetDeclaredType(FDeclaredType);
 }
 
 TDataField& TDataFields::Add(std::string Name, TDataType DataType, int Size) {

@@ -64,13 +64,8 @@ public:
 
   // "Char(20)", "Float", "Integer", ...
   [[nodiscard]] std::string GetDataTypeName() const;
-  // The type as the file the field was read from declared it ("Char(20)",
-  // "Logical"), which may name a type that DataType only stands for; empty
-  // for a field not read from a file.
-  [[nodiscard]] const std::string& DeclaredType() const { return FDeclaredType; }
-  void SetDeclaredType(std::string Value) { FDeclaredType = std::move(Value); }
 
-  // Copies all eight properties into another field, each through its setter.
+  // Copies all seven properties into another field, each through its setter.
   void AssignTo(TCollectionItem& Dest) const override;
 
 private:
@@ -81,7 +76,6 @@ private:
   TVariant FDefaultValue;
   TVariant FValue;
   bool FVisible = true;
-  std::string FDeclaredType;
 };
 
 class TDataFields : public TCollection<TDataField> {

@@ -34,11 +34,14 @@ struct TLoadProblem {
   friend bool operator==(const TLoadProblem&, const TLoadProblem&) = default;
 };
 
-// What the last load into a layer did not take: its problems in file order
-// and the number of objects left out for them.
+// What the last load into a layer met: its problems in file order, the
+// number of objects left out for them, and the type of each column as the
+// file wrote it ("Char(20)", "Logical"), in the order of the field
+// definitions it made, for types that a field type only stands for.
 struct TLoadReport {
   std::vector<TLoadProblem> Problems;
   int ObjectsLeftOut = 0;
+  std::vector<std::string> ColumnTypes;
 };
 
 class TMapLayer : public TObject {

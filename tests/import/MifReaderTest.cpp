@@ -457,13 +457,15 @@ TEST(MifReader, ColumnTypesByTheWordsTheyContain) {
   std::string Mif = "Columns " + std::to_string(std::size(Cases)) + "\n";
   for (const auto& Case : Cases) Mif += std::string("  Column ") + Case.Type + "\n";
   TMapLayer Layer;
-  ReadText(Layer, Mif);
+  TMifReader Reader(Layer);
+  Reader.ReadText(Mif, std::nullopt, "memory.mif");
   ASSERT_EQ(Layer.Fields().Count(), static_cast<int>(std::size(Cases)));
+  ASSERT_EQ(Reader.Report().ColumnTypes.size(), std::size(Cases));
   for (int Index = 0; Index < Layer.Fields().Count(); ++Index) {
     EXPECT_EQ(Layer.Fields()[Index].DataType(), Cases[Index].DataType) << Cases[Index].Type;
     EXPECT_EQ(Layer.Fields()[Index].Name(), *Cases[Index].Type ? "Column" : "")
         << "a line of one word is all type";
-    EXPECT_EQ(Layer.Fields()[Index].DeclaredType(),
+    EXPECT_EQ(Reader.Report().ColumnTypes[static_cast<std::size_t>(Index)],
               *Cases[Index].Type ? Cases[Index].Type : "Column")
         << "the type as the file wrote it";
   }
@@ -1231,23 +1233,21 @@ TEST(MifReader, TimeAndDateTimeColumnsReadTheirValues) {
 
 TEST(MifReader, LogicalAndLargeIntKeepTheirText) {
   TMapLayer Layer;
-  ReadText(Layer,
-           "Delimiter \",\"\nColumns 2\n L Logical\n Big LargeInt\nData\nPoint 1 1\nPoint 2 "
-           "2\nPoint 3 3\n",
-           "T,123456789012345\nF,-9223372036854775808\n,\n");
+  TMifReader Reader(Layer);
+  Reader.ReadText("Delimiter \",\"\nColumns 2\n L Logical\n Big LargeInt\nData\nPoint 1 "
+                  "1\nPoint 2 2\nPoint 3 3\n",
+                  "T,123456789012345\nF,-9223372036854775808\n,\n", "memory.mif");
   ASSERT_EQ(Layer.GetObjectCount(), 3);
   EXPECT_EQ(Layer.Fields()[0].DataType(), dtString);
-  EXPECT_EQ(Layer.Fields()[0].DeclaredType(), "Logical");
+
   EXPECT_EQ(Layer.Fields()[1].DataType(), dtDecimal);
-  EXPECT_EQ(Layer.Fields()[1].DeclaredType(), "LargeInt");
+  EXPECT_EQ(Reader.Report().ColumnTypes, (std::vector<std::string>{"Logical", "LargeInt"}));
   EXPECT_EQ(Value(*Layer.GetObjects(0), "L"), "T");
   EXPECT_EQ(Value(*Layer.GetObjects(1), "L"), "F");
   EXPECT_EQ(Value(*Layer.GetObjects(0), "Big"), "123456789012345");
   EXPECT_EQ(Value(*Layer.GetObjects(1), "Big"), "-9223372036854775808") << "every digit";
   EXPECT_EQ(Value(*Layer.GetObjects(2), "L"), "");
   EXPECT_EQ(Value(*Layer.GetObjects(2), "Big"), "");
-  EXPECT_EQ(Layer.GetObjects(0)->Fields()[1].DeclaredType(), "LargeInt")
-      << "objects get the declared types with the field definitions";
 }
 
 // ---------------------------------------------------------------------------
@@ -1372,6 +1372,7 @@ TEST_F(MifReaderTest, TheLayerListPassesTheLoadMode) {
   EXPECT_EQ(Added.LoadReport().Problems,
             (std::vector<TLoadProblem>{{File, 4, "\"x\" is not a valid coordinate in POINT"}}));
   EXPECT_EQ(Added.LoadReport().ObjectsLeftOut, 1);
+  EXPECT_EQ(Added.LoadReport().ColumnTypes, (std::vector<std::string>{"Char(5)"}));
 
   TMapLayer& Inserted = *Map->Layers()->Insert(File, 0, lmKeepGoing);
   EXPECT_EQ(Inserted.GetObjectCount(), 1);
@@ -1380,6 +1381,7 @@ TEST_F(MifReaderTest, TheLayerListPassesTheLoadMode) {
   EXPECT_THROW(Map->Layers()->Add(File, "strict"), EConvertError) << "strict by default";
   Added.LoadFromFile(Directory.Write("good.mif", "Point 1 1\n"), "");
   EXPECT_TRUE(Added.LoadReport().Problems.empty()) << "each load has its own report";
+  EXPECT_TRUE(Added.LoadReport().ColumnTypes.empty());
 }
 
 TEST_F(MifReaderTest, KeepingGoingLetsAHostsErrorThrough) {
