@@ -42,9 +42,8 @@ void TMidRecordReader::PutQuoted(std::string_view Inner, bool Doubled) {
     return;
   }
   // FUnquoted was given room for the whole record, so earlier values in it
-  // do not move.
-  // Inside a quoted value quotes come in pairs: each is copied with the
-  // text before it up to its first quote.
+  // do not move. Inside a quoted value quotes come in pairs: each pair is
+  // copied as its first quote, with the text before it.
   const std::size_t Start = FUnquoted.size();
   std::size_t From = 0;
   for (std::size_t Pair; (Pair = Inner.find(Quote, From)) != None; From = Pair + 2)

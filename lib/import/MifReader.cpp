@@ -387,6 +387,7 @@ void TMifReader::Run(TMifLineReader& Mif, TMifLineReader* Mid) {
   FRecords.reset();
   if (Mid) FRecords.emplace(*Mid);
   FReport = {};
+  FFailure.reset();
   FObject = nullptr;
   FMidEnded = false;
   FNested = 0;
