@@ -7,6 +7,12 @@
 // (separated by ':'). Files that are missing are left out; with none, the
 // benchmark says how to make one.
 //
+// BM_LoadMidRecords loads a file written here, in the temporary directory:
+// many points whose load is mostly their MID records, each on one line, of
+// bare and quoted values (doubled quotes and separators inside) of the
+// common column types. No blank stands before a quote, so that readers of
+// earlier versions, which took such a quote as text, split the same values.
+//
 // Memory is counted by this executable's operator new during one more load
 // after the timed ones: "peak B/vertex" is the most heap in use during that
 // load beyond what was in use before it, per vertex read; "kept B/vertex"
@@ -22,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <new>
 #include <string>
@@ -201,6 +208,38 @@ void BM_LoadMif(benchmark::State& State, const std::string& File) {
       static_cast<double>(Kept) / static_cast<double>(std::max<std::int64_t>(Size.Objects, 1));
 }
 
+// Deterministic: the same bytes every run, written once per temporary directory.
+std::string RecordsFile() {
+  const fs::path Directory = fs::temp_directory_path() / "lumara_bench_records_v2";
+  const fs::path Mif = Directory / "records.mif";
+  std::error_code Error;
+  if (fs::is_regular_file(Mif, Error)) return Mif.string();
+  fs::create_directories(Directory, Error);
+  constexpr int Objects = 200000;
+  std::ofstream MifOut(Mif, std::ios::binary);
+  MifOut << "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nColumns 8\n  ID Integer\n"
+            "  Name Char(40)\n  Owner Char(60)\n  Value Float\n  Share Decimal(8,2)\n"
+            "  Since Date\n  Zone SmallInt\n  Note Char(80)\nData\n\n";
+  std::ofstream MidOut(Directory / "records.mid", std::ios::binary);
+  std::uint32_t Seed = 42;
+  const auto Next = [&Seed] { return Seed = Seed * 1664525u + 1013904223u; };
+  static const char* const Syllables[] = {"ka", "na", "ri", "to", "mo", "sa", "el", "an"};
+  const auto Word = [&] {
+    std::string Text;
+    for (int Count = 2 + static_cast<int>(Next() % 4); Count > 0; --Count)
+      Text += Syllables[Next() % 8];
+    return Text;
+  };
+  for (int Index = 0; Index < Objects; ++Index) {
+    MifOut << "Point " << Index % 3600 / 10.0 - 180 << ' ' << Index / 3600 / 10.0 - 90 << '\n';
+    MidOut << Index << ",\"" << Word() << "\",\"" << Word() << ", " << Word() << " \"\"" << Word()
+           << "\"\"\"," << Next() % 1000000 / 100.0 << ',' << Next() % 10000 / 100.0 << ','
+           << 1900 + Next() % 120 << "0" << 1 + Next() % 9 << "1" << Next() % 9 << ','
+           << Next() % 100 << ",\"" << Word() << ' ' << Word() << "\"\n";
+  }
+  return Mif.string();
+}
+
 void BM_LoadMifMissing(benchmark::State& State) {
   State.SkipWithError("no MIF files: run bench/make-large-mif.sh (or set LUMARA_MIF_FILES)");
   for (auto _ : State) {}
@@ -214,6 +253,9 @@ const bool Registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   if (Files.empty()) benchmark::RegisterBenchmark("BM_LoadMif", BM_LoadMifMissing);
+  benchmark::RegisterBenchmark("BM_LoadMidRecords", BM_LoadMif, RecordsFile())
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   return true;
 }();
 

@@ -2,7 +2,9 @@
 // the MIF bytes, then, after the first NUL byte, the MID bytes (no NUL: no
 // MID file). Whatever the bytes, the load ends with one of the library's
 // errors naming the input and a line, or without one; the map leaves its
-// update bracket, and every object's bounds cover exactly its points.
+// update bracket, and every object's bounds cover exactly its points. A load
+// that keeps going never raises, and notes a problem where a strict load
+// raised one.
 #include "MapObjects.h"
 #include "MifReader.h"
 #include "Text.h"
@@ -61,20 +63,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::optional<std::string_view> Mid;
   if (Split != std::string_view::npos) Mid = Bytes.substr(Split + 1);
 
-  TMapLayer& Layer = *Map->Layers()->Add("", "fuzz");
-  try {
-    TMifReader(Layer).ReadText(Mif, Mid, "fuzz.mif");
-  } catch (const Exception& Error) {
-    const std::string& Message = Error.Message();
-    if (!Message.starts_with("fuzz.mif:") && !Message.starts_with("fuzz.mid:"))
-      Broken("error without a place:", Message);
+  bool Failed = false;
+  for (const TLoadMode Mode : {lmStrict, lmKeepGoing}) {
+    TMapLayer& Layer = *Map->Layers()->Add("", "fuzz");
+    TMifReader Reader(Layer, Mode);
+    try {
+      Reader.ReadText(Mif, Mid, "fuzz.mif");
+    } catch (const Exception& Error) {
+      const std::string& Message = Error.Message();
+      if (Mode == lmKeepGoing) Broken("a load that keeps going raised:", Message);
+      if (!Message.starts_with("fuzz.mif:") && !Message.starts_with("fuzz.mid:"))
+        Broken("error without a place:", Message);
+      Failed = true;
+    }
+    if (Mode == lmKeepGoing && Failed && Reader.Report().Problems.empty())
+      Broken("a load that keeps going noted no problem where a strict one failed");
+    if (Map->InUpdate()) Broken("the map is still in its update bracket");
+    for (const auto& Object : Layer) {
+      CheckBounds(*Object);
+      for (const TDataField& Field : Object->Fields()) (void)Layer.DisplayText(Field.GetAsString());
+    }
+    (void)Layer.DisplayText(Layer.Name());
+    Map->Layers()->Clear();
   }
-  if (Map->InUpdate()) Broken("the map is still in its update bracket");
-  for (const auto& Object : Layer) {
-    CheckBounds(*Object);
-    for (const TDataField& Field : Object->Fields()) (void)Layer.DisplayText(Field.GetAsString());
-  }
-  (void)Layer.DisplayText(Layer.Name());
-  Map->Layers()->Clear();
   return 0;
 }

@@ -28,6 +28,15 @@ void SetUp(QCommandLineParser& Parser, const QString& Command, const QString& De
   Parser.addPositionalArgument("files", "MIF files (with their MID files beside them).", Files);
 }
 
+QCommandLineOption KeepGoingOption() {
+  return {"keep-going", "Leave out the objects with problems, read the rest, and write each "
+                        "problem to standard error as FILE:LINE: message."};
+}
+
+TLoadMode LoadMode(const QCommandLineParser& Parser) {
+  return Parser.isSet("keep-going") ? lmKeepGoing : lmStrict;
+}
+
 // The files named after the command word; false when help was asked for
 // (and printed).
 bool ParseFiles(QCommandLineParser& Parser, const QStringList& Arguments, QStringList& Files) {
@@ -66,8 +75,16 @@ QString ClassCounts(const TMapLayer& Layer) {
          (Parts.isEmpty() ? "" : " (" + Parts.join(", ") + ')');
 }
 
+// A field's type as the file wrote it, and the type it was read as.
+QString FieldTypes(const TMapLayer& Layer, int Index) {
+  const QString Became = QString::fromStdString(Layer.Fields().GetFields(Index).GetDataTypeName());
+  const std::vector<std::string>& Written = Layer.LoadReport().ColumnTypes;
+  if (Index >= static_cast<int>(Written.size())) return Became;
+  return LayerText(Layer, Written[static_cast<std::size_t>(Index)]) + " -> " + Became;
+}
+
 void PrintInfo(QTextStream& Out, const QString& FileName, const TMapLayer& Layer,
-               double Milliseconds) {
+               double Milliseconds, TLoadMode Mode) {
   int Parts = 0, Vertices = 0;
   for (const auto& Object : Layer) {
     Parts += Object->Parts().Count();
@@ -82,14 +99,18 @@ void PrintInfo(QTextStream& Out, const QString& FileName, const TMapLayer& Layer
   Out << "  fields    " << Fields.Count() << '\n';
   for (int Index = 0; Index < Fields.Count(); ++Index) {
     const TDataField& Field = Fields.GetFields(Index);
-    Out << "    " << LayerText(Layer, Field.Name()) << ' '
-        << QString::fromStdString(Field.GetDataTypeName()) << '\n';
+    Out << "    " << LayerText(Layer, Field.Name()) << ' ' << FieldTypes(Layer, Index) << '\n';
   }
   if (const std::optional<TMapBounds> Bounds = VertexBounds(Layer))
     Out << "  bounds    X " << NumberText(Bounds->MinX) << " .. " << NumberText(Bounds->MaxX)
         << ", Y " << NumberText(Bounds->MinY) << " .. " << NumberText(Bounds->MaxY) << '\n';
   else
     Out << "  bounds    none\n";
+  if (Mode == lmKeepGoing) {
+    const TLoadReport& Report = Layer.LoadReport();
+    Out << "  left out  " << Report.ObjectsLeftOut << " objects, " << Report.Problems.size()
+        << " problems\n";
+  }
   Out << "  load      " << QString::number(Milliseconds, 'f', 1) << " ms\n";
 }
 
@@ -135,6 +156,7 @@ int RunInfo(const QStringList& Arguments) {
   SetUp(Parser, "info",
         "Describes MIF files: layer, objects by class, parts, vertices, fields, bounds, load time.",
         "FILE.mif...");
+  Parser.addOption(KeepGoingOption());
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   QTextStream Out(stdout);
@@ -144,8 +166,9 @@ int RunInfo(const QStringList& Arguments) {
   for (const QString& FileName : Files) {
     try {
       TMapSession Session;
-      const TMapLayer& Layer = Session.Load(FileName);
-      PrintInfo(Out, FileName, Layer, Session.LoadMilliseconds());
+      Out.flush(); // the load's problems go to standard error after what came before
+      const TMapLayer& Layer = Session.Load(FileName, LoadMode(Parser));
+      PrintInfo(Out, FileName, Layer, Session.LoadMilliseconds(), LoadMode(Parser));
     } catch (const Exception& Error) {
       Out.flush();
       QTextStream(stderr) << "lumara info: " << QString::fromStdString(Error.Message()) << '\n';
@@ -159,12 +182,13 @@ int RunDump(const QStringList& Arguments) {
   QCommandLineParser Parser;
   SetUp(Parser, "dump", "Writes a MIF file as a GeoJSON FeatureCollection to standard output.",
         "FILE.mif");
+  Parser.addOption(KeepGoingOption());
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (Files.size() > 1)
     throw EUsageError("dump takes one MIF file, not " + std::to_string(Files.size()));
   TMapSession Session;
-  const TMapLayer& Layer = Session.Load(Files[0]);
+  const TMapLayer& Layer = Session.Load(Files[0], LoadMode(Parser));
   WriteStandardOutput(QJsonDocument(FeatureCollection(Layer)).toJson(QJsonDocument::Compact) +
                       '\n');
   return 0;
@@ -183,7 +207,7 @@ int RunRender(const QStringList& Arguments) {
   const QCommandLineOption Zoom(
       "zoom", "Zoom; 1 shows the whole map width (default: fit the extent).", "Z");
   const QCommandLineOption Repeat("repeat", "Paint N times and print the median paint time.", "N");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat});
+  Parser.addOptions({Output, Size, Center, Zoom, Repeat, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
@@ -197,7 +221,7 @@ int RunRender(const QStringList& Arguments) {
   TMapSession Session;
   TLumara& Map = Session.Map();
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
-  for (const QString& FileName : Files) Session.Load(FileName);
+  for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
   if (const std::optional<TMapBounds> Extent = VertexBounds(*Map.Layers()))
     FitView(Map, *Extent, !Middle, !Magnification);
   if (Middle) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <algorithm>
 
 TMapSession::TMapSession()
@@ -39,17 +40,21 @@ void Widen(TMapBounds& Bounds, const TMapBounds& Other) {
 
 } // namespace
 
-TMapLayer& TMapSession::Load(const QString& FileName) {
+TMapLayer& TMapSession::Load(const QString& FileName, TLoadMode Mode) {
   CheckReadable(FileName);
   QElapsedTimer Timer;
   Timer.start();
   TMapLayer* Layer = nullptr;
   try {
-    Layer = FMap->Layers()->Add(QFile::encodeName(FileName).toStdString(), "");
+    Layer = FMap->Layers()->Add(QFile::encodeName(FileName).toStdString(), "", Mode);
   } catch (const Exception& Error) {
     throw Exception(WithFileName(Error.Message(), FileName));
   }
   FLoadMilliseconds = static_cast<double>(Timer.nsecsElapsed()) / 1e6;
+  QTextStream Err(stderr);
+  for (const TLoadProblem& Problem : Layer->LoadReport().Problems)
+    Err << QFile::decodeName(QByteArray::fromStdString(Problem.FileName)) << ':' << Problem.Line
+        << ": " << QString::fromStdString(Problem.Message) << '\n';
   return *Layer;
 }
 

@@ -18,8 +18,9 @@ public:
 
   // Adds the file as a layer named after it. A missing, unreadable or
   // directory path raises EInOutError (the layer list would only make an
-  // empty layer); errors of the reader propagate with the file named.
-  TMapLayer& Load(const QString& FileName);
+  // empty layer); errors of the reader propagate with the file named. A load
+  // that keeps going writes each problem to standard error as FILE:LINE: message.
+  TMapLayer& Load(const QString& FileName, TLoadMode Mode = lmStrict);
   // Milliseconds the last Load spent.
   [[nodiscard]] double LoadMilliseconds() const { return FLoadMilliseconds; }
 

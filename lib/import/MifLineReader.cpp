@@ -114,6 +114,7 @@ bool TMifLineReader::ReadLine(std::string_view& Line) {
     Line = std::string_view(FPos, static_cast<std::size_t>(Found - FPos));
     FPos = Next;
     if (++FLine == 1 && Line.starts_with("\xEF\xBB\xBF")) Line.remove_prefix(3);
+    FLastLine = Line;
     return true;
   }
 }

@@ -26,6 +26,9 @@ public:
   // end of the input. Raises EInOutError when the file cannot be read.
   bool ReadLine(std::string_view& Line);
 
+  // The last line read (as ReadLine gave it), valid until the next call.
+  [[nodiscard]] std::string_view LastLine() const { return FLastLine; }
+
   // The bytes after the last line read, from its line end on, up to this
   // end stay readable until the next ReadLine (at the end of the input, the
   // line's own end).
@@ -55,6 +58,7 @@ private:
   const char* FStart = nullptr; // the window of input in hand: FStart .. FEnd
   const char* FPos = nullptr;   // the next unread byte
   const char* FEnd = nullptr;
+  std::string_view FLastLine;
   bool FAtEnd = false;             // nothing lies beyond FEnd
   std::uint64_t FWindowOffset = 0; // input offset of FStart
   std::uint64_t FSize = 0;

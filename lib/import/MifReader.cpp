@@ -15,6 +15,7 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,8 @@ std::string Shown(std::string_view Text) {
   return Result;
 }
 
+} // namespace
+
 // The statement words, and the clause words, of a MIF line.
 enum TMifWord : std::uint8_t {
   mwNone, // no word: the line starts with no letter after its blanks
@@ -90,6 +93,8 @@ enum TMifWord : std::uint8_t {
   mwFont,
   mwSymbol,
 };
+
+namespace {
 
 struct TWordName {
   std::string_view Text;
@@ -172,14 +177,6 @@ unsigned NestedBit(TMifWord Word) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Errors: the class callers expect, with the place and the text found.
-
-template <class TError>
-[[noreturn]] void Fail(const TMifLineReader& Reader, const std::string& What) {
-  throw TError(Reader.Where() + ": " + What);
-}
-
 // At most this many bytes of a clause or POINT line go to the tokenizer: the
 // values used stand at the start, and a line of megabytes must not become
 // millions of tokens.
@@ -222,32 +219,61 @@ bool ParseMidDate(std::string_view Text, bool WithTime, TDateTime& Value) {
   return true;
 }
 
-void StoreValue(TDataField& Field, const std::string& Raw) {
-  switch (Field.DataType()) {
-  case dtString:
-    Field.SetValue(TVariant(Unquoted(Raw)));
-    return;
-  case dtDate:
-  case dtDateTime: {
-    const std::string Text = Unquoted(TrimBlanks(Raw));
-    TDateTime Date = 0;
-    if (Text.empty())
-      Field.SetValue(TVariant());
-    else if (ParseMidDate(Text, Field.DataType() == dtDateTime, Date))
-      Field.SetValue(Field.DataType() == dtDate ? TVariant(Date) : TVariant::FromDateTime(Date));
-    else
-      Field.SetValue(TVariant(Raw));
-    return;
-  }
-  default:
-    Field.SetValue(TVariant(Raw));
-    return;
-  }
+// A time of day: hhmmss or hhmmssmmm.
+bool ParseMidTime(std::string_view Text, TDateTime& Value) {
+  if ((Text.size() != 6 && Text.size() != 9) ||
+      !std::all_of(Text.begin(), Text.end(), IsAsciiDigit))
+    return false;
+  const auto Number = [&](std::size_t From, std::size_t Count) {
+    int Result = 0;
+    for (std::size_t I = From; I < From + Count; ++I) Result = Result * 10 + (Text[I] - '0');
+    return Result;
+  };
+  const int Hour = Number(0, 2), Minute = Number(2, 2), Second = Number(4, 2);
+  if (Hour > 23 || Minute > 59 || Second > 59) return false;
+  Value = EncodeTime(Hour, Minute, Second, Text.size() == 9 ? Number(6, 3) : 0);
+  return true;
 }
 
-// The type of a column by the words its type text contains, later words of
-// the table winning; a type with none of them is dtFloat.
+// Values come unquoted from the record reader. Date and time values are
+// read into their types; one that does not read keeps its text, and an
+// empty one leaves the field empty. Other values keep their text.
+void StoreValue(TDataField& Field, std::string_view Value) {
+  const TDataType Type = Field.DataType();
+  if (Type != dtDate && Type != dtDateTime && Type != dtTime) {
+    Field.SetValue(TVariant(std::string(Value)));
+    return;
+  }
+  const std::string_view Text = TrimBlanks(Value);
+  TDateTime Moment = 0;
+  if (Text.empty())
+    Field.SetValue(TVariant());
+  else if (Type == dtTime ? ParseMidTime(Text, Moment)
+                          : ParseMidDate(Text, Type == dtDateTime, Moment))
+    Field.SetValue(Type == dtDateTime ? TVariant::FromDateTime(Moment) : TVariant(Moment));
+  else
+    Field.SetValue(TVariant(std::string(Value)));
+}
+
+// The type of a column. The types of the format that the words below would
+// take for others are known by their whole word: Time and DateTime are read
+// as such, Logical keeps its T and F as text, and LargeInt keeps its digits
+// as text in a decimal field (a double would drop some). Any other type goes
+// by the words its text contains, later words of the table winning; a type
+// with none of them is dtFloat.
 TDataType ColumnType(std::string_view TypeText) {
+  std::string_view Word = SkipBlanks(TypeText);
+  Word =
+      Word.substr(0, static_cast<std::size_t>(
+                         std::find_if_not(Word.begin(), Word.end(), IsAsciiLetter) - Word.begin()));
+  struct TTypeName {
+    const char* Name;
+    TDataType Type;
+  };
+  static constexpr TTypeName TypeNames[] = {
+      {"TIME", dtTime}, {"DATETIME", dtDateTime}, {"LOGICAL", dtString}, {"LARGEINT", dtDecimal}};
+  for (const TTypeName& Name : TypeNames)
+    if (SameAscii(Word, Name.Name)) return Name.Type;
   const std::string Type = UpperCaseAscii(TypeText);
   struct TTypeWord {
     const char* Word;
@@ -278,13 +304,28 @@ TColor MIFColorToColor(int Value) {
 // ---------------------------------------------------------------------------
 // TMifReader
 
-TMifReader::TMifReader(TMapLayer& Layer) : FLayer(Layer), FMap(Layer.Map()) {
+TMifReader::TMifReader(TMapLayer& Layer, TLoadMode Mode)
+    : FLayer(Layer), FMap(Layer.Map()), FMode(Mode) {
   // Signed and exponent numbers stay whole; blanks, tabs, parentheses and
   // commas only separate.
   FClauses.SetDelimiters(TSyntaxParser::DefaultDelimiters() - TDelimiters{'+', '-', '.'});
   FClauses.SetSkipChars(TSetOfChar{' ', '\t', '(', ')', ','});
-  FRecord.SetQuoted(true);
-  FRecord.SetDelimiter("\t");
+}
+
+template <class TError>
+void TMifReader::Fail(const TMifLineReader& Reader, const std::string& What) const {
+  FailAt<TError>(Reader.Name(), Reader.Line(), What);
+}
+
+template <class TError>
+void TMifReader::FailAt(const std::string& FileName, std::int64_t Line,
+                        const std::string& What) const {
+  FFailure = TLoadProblem{FileName, Line, What};
+  throw TError(FileName + ":" + std::to_string(Line) + ": " + What);
+}
+
+void TMifReader::EndedEarly(const std::string& What) {
+  if (FMode == lmKeepGoing) Fail<EInOutError>(*FMif, What);
 }
 
 TMifReader::~TMifReader() = default;
@@ -343,6 +384,11 @@ void TMifReader::ReadText(std::string_view Mif, std::optional<std::string_view> 
 void TMifReader::Run(TMifLineReader& Mif, TMifLineReader* Mid) {
   FMif = &Mif;
   FMid = Mid;
+  FRecords.reset();
+  if (Mid) FRecords.emplace(*Mid);
+  FReport = {};
+  FFailure.reset();
+  FObject = nullptr;
   FMidEnded = false;
   FNested = 0;
   FNestedSeen = 0;
@@ -365,63 +411,104 @@ void TMifReader::Scan() {
   std::string_view Line;
   bool Have = FMif->ReadLine(Line);
   while (Have) {
-    std::string_view Rest;
-    const TMifWord Word = FirstWord(Line, Rest);
-    if (Word == mwNone) {
-      Have = FMif->ReadLine(Line);
+    if (FMode == lmStrict) {
+      Have = ReadStatement(Line);
       continue;
     }
-    ReportProgress();
-    if (IsObjectWord(Word)) {
-      if (FNested > 0) {
-        // A section of a COLLECTION: it belongs to the collection. A kind
-        // seen before, or another object, ends the collection instead.
-        const unsigned Bit = NestedBit(Word);
-        if (Bit != 0 && (FNestedSeen & Bit) == 0) {
-          FNestedSeen |= Bit;
-          --FNested;
-          Have = FMif->ReadLine(Line);
-          continue;
-        }
-        FNested = 0;
-      }
-      TCustomMapObject* Object = nullptr;
-      if (Word == mwRegion)
-        Object = FLayer.NewObject(&NewMapObject<TRegion>);
-      else if (Word == mwPline)
-        Object = FLayer.NewObject(&NewMapObject<TPolyline>);
-      else if (Word == mwPoint)
-        Object = FLayer.NewObject(&NewMapObject<TSymbol>);
-      ReadRecord(Object);
-      if (Object) {
-        if (Word == mwRegion)
-          ReadRegion(*Object, Rest);
-        else if (Word == mwPline)
-          ReadPolyline(*Object, Rest);
-        else
-          ReadPoint(*Object, Rest);
-        Have = ReadClauses(*Object, Line);
-        continue;
-      }
-      if (Word == mwCollection) {
-        std::string_view Text = Rest;
-        const std::string_view Token = NextToken(Text);
-        std::int64_t Count = 0;
-        if (!ParseMifInteger(Token, Count) || Count < 0)
-          Fail<EConvertError>(*FMif,
-                              "expected a part count after COLLECTION, found " + Shown(Token));
-        FNested = static_cast<int>(std::min<std::int64_t>(Count, 3));
-        FNestedSeen = 0;
-      }
-    } else if (Word == mwDelimiter) {
-      ReadDelimiter(Rest);
-    } else if (Word == mwCharset) {
-      ReadCharset(Rest);
-    } else if (Word == mwColumns) {
-      ReadColumns(Rest);
+    const std::int64_t StatementLine = FMif->Line();
+    try {
+      Have = ReadStatement(Line);
+    } catch (const Exception&) {
+      if (!FFailure) throw; // not a problem of the file: a host's or the system's
+      Have = Recover(StatementLine, Line);
     }
-    Have = FMif->ReadLine(Line);
   }
+}
+
+bool TMifReader::ReadStatement(std::string_view& Line) {
+  std::string_view Rest;
+  const TMifWord Word = FirstWord(Line, Rest);
+  if (Word == mwNone) return FMif->ReadLine(Line);
+  ReportProgress();
+  if (IsObjectWord(Word)) {
+    if (FNested > 0) {
+      // A section of a COLLECTION: it belongs to the collection. A kind
+      // seen before, or another object, ends the collection instead.
+      const unsigned Bit = NestedBit(Word);
+      if (Bit != 0 && (FNestedSeen & Bit) == 0) {
+        FNestedSeen |= Bit;
+        --FNested;
+        return FMif->ReadLine(Line);
+      }
+      FNested = 0;
+    }
+    return ReadObject(Word, Rest, Line);
+  }
+  if (Word == mwDelimiter)
+    ReadDelimiter(Rest);
+  else if (Word == mwCharset)
+    ReadCharset(Rest);
+  else if (Word == mwColumns)
+    ReadColumns(Rest);
+  return FMif->ReadLine(Line);
+}
+
+bool TMifReader::ReadObject(TMifWord Word, std::string_view Rest, std::string_view& Line) {
+  FObject = nullptr;
+  if (Word == mwRegion)
+    FObject = FLayer.NewObject(&NewMapObject<TRegion>);
+  else if (Word == mwPline)
+    FObject = FLayer.NewObject(&NewMapObject<TPolyline>);
+  else if (Word == mwPoint)
+    FObject = FLayer.NewObject(&NewMapObject<TSymbol>);
+  ReadRecord(FObject);
+  if (!FObject) {
+    if (Word == mwCollection) {
+      std::string_view Text = Rest;
+      const std::string_view Token = NextToken(Text);
+      std::int64_t Count = 0;
+      if (!ParseMifInteger(Token, Count) || Count < 0)
+        Fail<EConvertError>(*FMif, "expected a part count after COLLECTION, found " + Shown(Token));
+      FNested = static_cast<int>(std::min<std::int64_t>(Count, 3));
+      FNestedSeen = 0;
+    }
+    return FMif->ReadLine(Line);
+  }
+  if (Word == mwRegion)
+    ReadRegion(*FObject, Rest);
+  else if (Word == mwPline)
+    ReadPolyline(*FObject, Rest);
+  else
+    ReadPoint(*FObject, Rest);
+  const bool Have = ReadClauses(*FObject, Line);
+  FObject = nullptr;
+  return Have;
+}
+
+bool TMifReader::Recover(std::int64_t FailedLine, std::string_view& Line) {
+  TLoadProblem Problem = std::move(*FFailure);
+  FFailure.reset();
+  TraceMessage("%S:%D: %S", {Problem.FileName, Problem.Line, Problem.Message});
+  FReport.Problems.push_back(std::move(Problem));
+  FNested = 0;
+  if (FObject) {
+    // Compared by address only: a handler may have freed it meanwhile.
+    const TCustomMapObject* const Object = std::exchange(FObject, nullptr);
+    for (int Index = FLayer.GetObjectCount() - 1; Index >= 0; --Index)
+      if (FLayer.GetObjects(Index) == Object) {
+        FLayer.DeleteObject(Index);
+        ++FReport.ObjectsLeftOut;
+        break;
+      }
+  }
+  std::string_view Rest;
+  if (FMif->Line() > FailedLine) {
+    Line = FMif->LastLine();
+    if (IsObjectWord(FirstWord(Line, Rest))) return true;
+  }
+  while (FMif->ReadLine(Line))
+    if (IsObjectWord(FirstWord(Line, Rest))) return true;
+  return false;
 }
 
 // The separator is the text between the quotes, as written (not
@@ -436,7 +523,7 @@ void TMifReader::ReadDelimiter(std::string_view Rest) {
   }
   if (Text == "\\t") Text = "\t";
   if (Text.empty()) return; // no separator given: keep the tab of the format
-  FRecord.SetDelimiter(Text);
+  if (FRecords) FRecords->SetDelimiter(Text);
 }
 
 void TMifReader::ReadCharset(std::string_view Rest) {
@@ -460,6 +547,7 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     Fail<EConvertError>(*FMif, "expected a column count after COLUMNS, found " + Shown(Token));
   TDataFields& Fields = FLayer.Fields();
   Fields.Clear();
+  FReport.ColumnTypes.clear();
   std::string_view Line;
   for (std::int64_t Column = 0; Column < Count;) {
     if (!FMif->ReadLine(Line)) return;
@@ -474,24 +562,34 @@ void TMifReader::ReadColumns(std::string_view Rest) {
     const std::string_view Name = Named ? Definition.substr(0, Blank) : std::string_view();
     const std::string_view Type = Named ? SkipBlanks(Definition.substr(Blank)) : Definition;
     Fields.Add(std::string(Name), ColumnType(Type), 0);
+    FReport.ColumnTypes.emplace_back(Type);
     ++Column;
   }
 }
 
+// Objects beyond the last record keep the values they were made with. A
+// quoted value still open at the end of the MID input has taken the rest of
+// it: the objects before keep their records, and the problem is placed on
+// the line where the record began.
 void TMifReader::ReadRecord(TCustomMapObject* Object) {
-  if (!FMid || FMidEnded) return;
-  std::string_view Record;
-  if (!FMid->ReadLine(Record)) {
-    // Objects beyond the last record keep the values they were made with.
+  if (!FRecords || FMidEnded) return;
+  TDataFields* const Fields = Object ? &Object->Fields() : nullptr;
+  switch (FRecords->Read(Fields ? static_cast<std::size_t>(Fields->Count()) : 0)) {
+  case TMidRecordReader::rrEnd:
     FMidEnded = true;
     return;
+  case TMidRecordReader::rrUnclosed:
+    FMidEnded = true;
+    FailAt<EConvertError>(FMid->Name(), FRecords->FirstLine(),
+                          "a quoted value of the record that begins here is never closed");
+  case TMidRecordReader::rrRecord:
+    break;
   }
-  if (!Object) return;
-  FRecord.FromString(Record);
-  TDataFields& Fields = Object->Fields();
-  const int Count = std::min(Fields.Count(), FRecord.Count());
+  if (!Fields) return;
+  const std::vector<std::string_view>& Values = FRecords->Values();
+  const int Count = std::min(Fields->Count(), static_cast<int>(Values.size()));
   for (int Index = 0; Index < Count; ++Index)
-    StoreValue(Fields.GetFields(Index), FRecord[Index].RawData());
+    StoreValue(Fields->GetFields(Index), Values[static_cast<std::size_t>(Index)]);
 }
 
 std::int64_t TMifReader::StatementCount(std::string_view Rest, const char* Statement,
@@ -502,7 +600,10 @@ std::int64_t TMifReader::StatementCount(std::string_view Rest, const char* State
     // The count on a line of its own.
     std::string_view Line;
     do {
-      if (!FMif->ReadLine(Line)) return 0;
+      if (!FMif->ReadLine(Line)) {
+        EndedEarly(std::string("the file ends before the count of ") + Statement);
+        return 0;
+      }
     } while (IsBlankLine(Line));
     Text = Line;
     Token = NextToken(Text);
@@ -518,7 +619,10 @@ std::int64_t TMifReader::StatementCount(std::string_view Rest, const char* State
 bool TMifReader::ReadPartCount(std::int64_t& Count, const char* What) {
   std::string_view Line;
   do {
-    if (!FMif->ReadLine(Line)) return false;
+    if (!FMif->ReadLine(Line)) {
+      EndedEarly(std::string("the file ends before the point count of ") + What);
+      return false;
+    }
   } while (IsBlankLine(Line));
   std::string_view Text = Line;
   const std::string_view Token = NextToken(Text);
@@ -536,7 +640,7 @@ bool TMifReader::ReadPartCount(std::int64_t& Count, const char* What) {
 // bounds by it. Widening the part list once by the corners of the part's own
 // bounds gives the same bounds, so the report is held back while the points
 // are added (it is the hot path of every load) and made once at the end.
-bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
+bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count, const char* What) {
   TMapPoints& Points = Part.Points();
   Points.Reserve(MostPoints(*FMif, Count));
   const TAddPointEvent Report = Points.OnAddPoint();
@@ -559,6 +663,8 @@ bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
   for (std::int64_t Index = 0; Index < Count;) {
     if (!FMif->ReadLine(Line)) {
       Points.ShrinkToFit();
+      EndedEarly("the file ends after " + std::to_string(Index) + " of the " +
+                 std::to_string(Count) + " points of " + What);
       return false;
     }
     switch (ScanMifPointLine(Line, FMif->Readable(), X, Y)) {
@@ -572,8 +678,14 @@ bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
       break;
     case mpBlank:
       break;
-    case mpMalformed:
-      Fail<EInOutError>(*FMif, "expected X and Y, found " + Shown(TrimBlanks(Line)));
+    case mpMalformed: {
+      std::string Message = "expected X and Y, found " + Shown(TrimBlanks(Line));
+      std::string_view Rest;
+      if (IsObjectWord(FirstWord(Line, Rest)))
+        Message += ": the count of " + std::string(What) + " asks for " + std::to_string(Count) +
+                   " points, the next object begins after " + std::to_string(Index);
+      Fail<EInOutError>(*FMif, Message);
+    }
     }
   }
   return true;
@@ -583,11 +695,12 @@ bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count) {
 // X, after blank lines; the rest of its line is not read. Rare, so the text of
 // the X line is kept for the message before the next line replaces it.
 Extended TMifReader::ReadLoneY(std::string_view XLine) {
-  const std::string XPlace = FMif->Where();
+  const std::int64_t XLineNumber = FMif->Line();
   const std::string XText = Shown(TrimBlanks(XLine));
   std::string_view Line;
   for (;;) {
-    if (!FMif->ReadLine(Line)) throw EInOutError(XPlace + ": expected X and Y, found " + XText);
+    if (!FMif->ReadLine(Line))
+      FailAt<EInOutError>(FMif->Name(), XLineNumber, "expected X and Y, found " + XText);
     const char* Cursor = Line.data();
     Extended Y = 0;
     switch (ScanMifField(Cursor, Line.data() + Line.size(), FMif->Readable(), Y)) {
@@ -605,8 +718,9 @@ void TMifReader::ReadRegion(TCustomMapObject& Object, std::string_view Rest) {
   const std::int64_t Rings = StatementCount(Rest, "REGION", "a ring count");
   for (std::int64_t Ring = 0; Ring < Rings; ++Ring) {
     std::int64_t Count = 0;
-    if (!ReadPartCount(Count, "a ring")) return;
-    if (!ReadPoints(Object.Parts().Add(), Object.Parts(), Count)) return;
+    const char* const What = "a ring";
+    if (!ReadPartCount(Count, What)) return;
+    if (!ReadPoints(Object.Parts().Add(), Object.Parts(), Count, What)) return;
   }
 }
 
@@ -620,13 +734,14 @@ void TMifReader::ReadPolyline(TCustomMapObject& Object, std::string_view Rest) {
     const std::int64_t Sections = StatementCount(Text, "PLINE MULTIPLE", "a section count");
     for (std::int64_t Section = 0; Section < Sections; ++Section) {
       std::int64_t Count = 0;
-      if (!ReadPartCount(Count, "a section")) return;
-      if (!ReadPoints(Object.Parts().Add(), Object.Parts(), Count)) return;
+      const char* const What = "a section";
+      if (!ReadPartCount(Count, What)) return;
+      if (!ReadPoints(Object.Parts().Add(), Object.Parts(), Count, What)) return;
     }
     return;
   }
   const std::int64_t Count = StatementCount(Rest, "PLINE", "a point count");
-  ReadPoints(Object.Parts().Add(), Object.Parts(), Count);
+  ReadPoints(Object.Parts().Add(), Object.Parts(), Count, "a polyline");
 }
 
 void TMifReader::ReadPoint(TCustomMapObject& Object, std::string_view Rest) {
@@ -714,11 +829,14 @@ void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribut
 
 // Handlers told of the progress and of each new object cannot delete the
 // layer being read.
-void TMapLayer::LoadFromFile(const std::string& FileName, const std::string& Name) {
+void TMapLayer::LoadFromFile(const std::string& FileName, const std::string& Name, TLoadMode Mode) {
   const TInUse Busy = Pin();
+  FLoadReport = {};
   SetFileName(FileName);
   if (Name.empty()) SetName(ChangeFileExt(ExtractFileName(FileName), ""));
-  TMifReader(*this).ReadFile(FileName);
+  TMifReader Reader(*this, Mode);
+  Reader.ReadFile(FileName);
+  FLoadReport = Reader.Report();
 }
 
 TObjectAttribute TMapLayer::IsObjAttrString(std::string_view Line) {

@@ -14,10 +14,16 @@
 // Counts written in the file never drive the work: a count larger than what
 // follows ends at the end of the input, and no list is reserved beyond what
 // the rest of the input could hold.
+//
+// A strict load raises the first problem it meets. A load that keeps going
+// leaves the object with the problem out (its record is consumed all the
+// same), notes the problem, and reads on from the next object statement; an
+// object that the end of the file cuts short is a problem there too.
 
 #include "Graphics.h"
 #include "MapLayer.h"
 #include "MapObject.h"
+#include "MidRecordReader.h"
 #include "MifLineReader.h"
 #include "StringParserU.h"
 #include "SyntaxParser.h"
@@ -33,10 +39,13 @@
 // component then reduced to its lowest 8 bits.
 [[nodiscard]] TColor MIFColorToColor(int Value);
 
+// The statement words of MIF lines.
+enum TMifWord : std::uint8_t;
+
 // Reads one MIF/MID pair into a layer. A reader is used for one load.
 class TMifReader {
 public:
-  explicit TMifReader(TMapLayer& Layer);
+  explicit TMifReader(TMapLayer& Layer, TLoadMode Mode = lmStrict);
   ~TMifReader();
   TMifReader(const TMifReader&) = delete;
   TMifReader& operator=(const TMifReader&) = delete;
@@ -53,9 +62,29 @@ public:
   // name) in the MIF file's directory. Empty when there is none.
   [[nodiscard]] static std::string FindMidFile(const std::string& MifFileName);
 
+  // What the load left out, in lmKeepGoing mode.
+  [[nodiscard]] const TLoadReport& Report() const { return FReport; }
+
 private:
   void Run(TMifLineReader& Mif, TMifLineReader* Mid);
   void Scan();
+  // Reads the statement in Line; leaves in Line the line to examine next
+  // (false when the input ended).
+  bool ReadStatement(std::string_view& Line);
+  bool ReadObject(TMifWord Word, std::string_view Rest, std::string_view& Line);
+  // After a problem: notes it, leaves the object being read out and finds
+  // the next object statement: the line in hand when it is one and lies
+  // past the statement that failed, else the next one.
+  bool Recover(std::int64_t FailedLine, std::string_view& Line);
+  // Raise TError with the place; a load that keeps going notes the problem.
+  template <class TError>
+  [[noreturn]] void Fail(const TMifLineReader& Reader, const std::string& What) const;
+  template <class TError>
+  [[noreturn]] void FailAt(const std::string& FileName, std::int64_t Line,
+                           const std::string& What) const;
+  // An object cut short by the end of the input: a problem only for a load
+  // that keeps going (a strict load keeps what it read, as it always has).
+  void EndedEarly(const std::string& What);
   void ReadDelimiter(std::string_view Rest);
   void ReadCharset(std::string_view Rest);
   void ReadColumns(std::string_view Rest);
@@ -76,19 +105,23 @@ private:
   bool ReadPartCount(std::int64_t& Count, const char* What);
   // Reads Count points into Part, a new part of Parts: false when the input
   // ended first.
-  bool ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count);
+  bool ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count, const char* What);
   // The Y of a point whose line, XLine, held X alone.
   Extended ReadLoneY(std::string_view XLine);
   [[nodiscard]] int IntegerItem(int Index, const char* Clause) const;
   void ReportProgress();
 
   TMapLayer& FLayer;
-  TMapHost* FMap;                 // not owned: the layer's map; may be null
-  TMifLineReader* FMif = nullptr; // not owned: the input of the load in progress
-  TMifLineReader* FMid = nullptr; // not owned: may be null (no MID input)
-  TSyntaxParser FClauses;         // clause and POINT lines
-  TStringParser FRecord;          // MID records, quote-aware
-  int FNested = 0;                // sections of a COLLECTION still to come
-  unsigned FNestedSeen = 0;       // the kinds of those already seen (bits)
+  TMapHost* FMap;                           // not owned: the layer's map; may be null
+  TMifLineReader* FMif = nullptr;           // not owned: the input of the load in progress
+  TMifLineReader* FMid = nullptr;           // not owned: may be null (no MID input)
+  TSyntaxParser FClauses;                   // clause and POINT lines
+  std::optional<TMidRecordReader> FRecords; // over FMid
+  TLoadMode FMode;
+  TLoadReport FReport;
+  mutable std::optional<TLoadProblem> FFailure; // the problem being raised
+  TCustomMapObject* FObject = nullptr;          // not owned: the object being read
+  int FNested = 0;                              // sections of a COLLECTION still to come
+  unsigned FNestedSeen = 0;                     // the kinds of those already seen (bits)
   bool FMidEnded = false;
 };

@@ -239,29 +239,30 @@ TMapLayer* TMapLayers::Announce(TMapLayer* Layer) {
 }
 
 namespace {
-void LoadIfExists(TMapLayer& Layer, const std::string& FileName, const std::string& Name) {
+void LoadIfExists(TMapLayer& Layer, const std::string& FileName, const std::string& Name,
+                  TLoadMode Mode) {
   if (FileName.empty()) return;
   if (FileExists(FileName))
-    Layer.LoadFromFile(FileName, Name);
+    Layer.LoadFromFile(FileName, Name, Mode);
   else
     TraceMessage("File \"%S\" does not exists!", {FileName});
 }
 } // namespace
 
-TMapLayer* TMapLayers::Add(const std::string& FileName, const std::string& Name) {
+TMapLayer* TMapLayers::Add(const std::string& FileName, const std::string& Name, TLoadMode Mode) {
   TMapLayer* Layer = FLayers.emplace_back(std::make_unique<TMapLayer>()).get();
   Layer->SetName(Name);
   Layer->SetMap(FMap);
-  LoadIfExists(*Layer, FileName, Name);
+  LoadIfExists(*Layer, FileName, Name, Mode);
   return Announce(Layer);
 }
 
-TMapLayer* TMapLayers::Insert(const std::string& FileName, int Index) {
+TMapLayer* TMapLayers::Insert(const std::string& FileName, int Index, TLoadMode Mode) {
   if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   auto Layer = std::make_unique<TMapLayer>();
   Layer->SetMap(FMap);
   TMapLayer* Inserted = FLayers.insert(FLayers.begin() + Index, std::move(Layer))->get();
-  LoadIfExists(*Inserted, FileName, "");
+  LoadIfExists(*Inserted, FileName, "", Mode);
   return Announce(Inserted);
 }
 

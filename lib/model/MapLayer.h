@@ -21,6 +21,29 @@
 // What kind of style clause a line of a vector file holds.
 enum TObjectAttribute : std::uint8_t { oaNone, oaPen, oaBrush, oaCenter, oaFont, oaSymbol };
 
+// How a load meets a problem in the file: lmStrict stops at the first one
+// (raising it); lmKeepGoing leaves the object with the problem out, keeps
+// every later object on its own record, notes the problem and reads on.
+enum TLoadMode : std::uint8_t { lmStrict, lmKeepGoing };
+
+// A problem a load met: the file, the 1-based line and what was wrong there.
+struct TLoadProblem {
+  std::string FileName;
+  std::int64_t Line = 0;
+  std::string Message;
+  friend bool operator==(const TLoadProblem&, const TLoadProblem&) = default;
+};
+
+// What the last load into a layer met: its problems in file order, the
+// number of objects left out for them, and the type of each column as the
+// file wrote it ("Char(20)", "Logical"), in the order of the field
+// definitions it made, for types that a field type only stands for.
+struct TLoadReport {
+  std::vector<TLoadProblem> Problems;
+  int ObjectsLeftOut = 0;
+  std::vector<std::string> ColumnTypes;
+};
+
 class TMapLayer : public TObject {
 public:
   TMapLayer();
@@ -113,8 +136,13 @@ public:
   void Zoom();
 
   // Reads a MIF/MID file pair into the layer; with an empty Name the layer is
-  // named after the file.
-  void LoadFromFile(const std::string& FileName, const std::string& Name);
+  // named after the file. In lmKeepGoing mode the problems met are kept in
+  // LoadReport (each also goes to TraceMessage); a strict load raises the
+  // first one.
+  void LoadFromFile(const std::string& FileName, const std::string& Name,
+                    TLoadMode Mode = lmStrict);
+  // The report of the last load (empty before the first, and after a strict one).
+  [[nodiscard]] const TLoadReport& LoadReport() const { return FLoadReport; }
   // Writes nothing and answers true.
   bool SaveToFile(const std::string& FileName);
   // The style clause a line of a vector file holds, by its first word.
@@ -154,6 +182,7 @@ private:
   Extended FMinZoom = 0;
   bool FModified = false;
   std::string FCharset;
+  TLoadReport FLoadReport;
   std::uint16_t FUseCount = 0; // operations under way that must not see it freed
   bool FDestroying = false;    // takes no new objects
 };
@@ -169,11 +198,11 @@ public:
   void SetMap(TMapHost* Value) { FMap = Value; }
   [[nodiscard]] int Count() const { return static_cast<int>(FLayers.size()); }
 
-  // Creates a named layer at the end, loads FileName into it when the file
-  // exists (a missing file leaves it empty) and announces it.
-  TMapLayer* Add(const std::string& FileName, const std::string& Name);
+  // Creates a named layer at the end, loads FileName into it in the given
+  // mode when the file exists (a missing file leaves it empty) and announces it.
+  TMapLayer* Add(const std::string& FileName, const std::string& Name, TLoadMode Mode = lmStrict);
   // Like Add at Index; the layer is named after its file.
-  TMapLayer* Insert(const std::string& FileName, int Index);
+  TMapLayer* Insert(const std::string& FileName, int Index, TLoadMode Mode = lmStrict);
   // Frees the layer at Index unless OnBeforeDelLayer forbids it. A pinned
   // layer is not freed: that raises EInvalidOperation.
   void Delete(int Index);

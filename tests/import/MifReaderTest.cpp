@@ -335,7 +335,11 @@ TEST(MifReader, AFinalClauseApplies) {
 
 TEST(MifReader, QuotedValuesKeepTheirSeparators) {
   TMapLayer Layer;
-  Layer.LoadFromFile(Fixture("quoted_separator.mif"), "");
+  EXPECT_EQ(
+      MessageOf<EConvertError>([&] { Layer.LoadFromFile(Fixture("quoted_separator.mif"), ""); }),
+      Fixture("quoted_separator.mid") +
+          ":3: a quoted value of the record that begins here is never closed")
+      << "a quote left open takes the rest of the file, and says where it opened";
   ASSERT_EQ(Layer.GetObjectCount(), 3);
   const TCustomMapObject& First = *Layer.GetObjects(0);
   EXPECT_EQ(Value(First, "Name"), "Smith, J");
@@ -346,10 +350,7 @@ TEST(MifReader, QuotedValuesKeepTheirSeparators) {
   EXPECT_EQ(Value(Second, "Name"), "Bare");
   EXPECT_EQ(Value(Second, "Note"), "");
   EXPECT_EQ(Value(Second, "Code"), "a");
-  const TCustomMapObject& Third = *Layer.GetObjects(2);
-  EXPECT_EQ(Value(Third, "Name"), "\"unclosed, still one,3")
-      << "an unclosed quote runs to the end of the line";
-  EXPECT_TRUE(Third.Fields()[1].Value().IsEmpty());
+  EXPECT_TRUE(Layer.GetObjects(2)->Fields()[0].Value().IsEmpty());
 }
 
 TEST(MifReader, SeparatorRules) {
@@ -397,8 +398,8 @@ TEST(MifReader, EveryColumnTypeKeepsItsValue) {
   TMapLayer Layer;
   Layer.LoadFromFile(Fixture("column_types.mif"), "");
   ASSERT_EQ(Layer.Fields().Count(), 11);
-  const TDataType Types[] = {dtString, dtFloat, dtDecimal, dtInteger, dtSmallInt, dtDate,
-                             dtFloat,  dtFloat, dtDate,    dtFloat,   dtDate};
+  const TDataType Types[] = {dtString, dtFloat, dtDecimal,  dtInteger, dtSmallInt, dtDate,
+                             dtString, dtTime,  dtDateTime, dtDecimal, dtDate};
   for (int Index = 0; Index < 11; ++Index)
     EXPECT_EQ(Layer.Fields()[Index].DataType(), Types[Index]) << Layer.Fields()[Index].Name();
   ASSERT_EQ(Layer.GetObjectCount(), 3);
@@ -414,9 +415,9 @@ TEST(MifReader, EveryColumnTypeKeepsItsValue) {
   EXPECT_EQ(A[5].GetAsDate(), EncodeDate(2024, 1, 31));
   EXPECT_EQ(A[5].GetAsString(), "31/01/2024");
   EXPECT_EQ(A[6].GetAsString(), "T");
-  EXPECT_EQ(A[7].GetAsString(), "123456");
-  EXPECT_EQ(A[8].GetAsDate(), EncodeDate(2024, 1, 31)) << "the date part of a date-time value";
-  EXPECT_EQ(A[9].GetAsFloat(), 9000000000.0L);
+  EXPECT_NEAR(A[7].GetAsTime(), EncodeTime(12, 34, 56, 0), 1e-9);
+  EXPECT_NEAR(A[8].GetAsDateTime(), EncodeDate(2024, 1, 31) + EncodeTime(12, 30, 0, 0), 1e-9);
+  EXPECT_EQ(A[9].GetAsString(), "9000000000");
   EXPECT_TRUE(A[10].Value().IsEmpty()) << "an empty date leaves the field empty";
 
   const TDataFields& B = Layer.GetObjects(1)->Fields();
@@ -445,21 +446,28 @@ TEST(MifReader, ColumnTypesByTheWordsTheyContain) {
   const struct {
     const char* Type;
     TDataType DataType;
-  } Cases[] = {{"Char(20)", dtString}, {"char(254)", dtString},
-               {"Float", dtFloat},     {"Decimal(10,2)", dtDecimal},
-               {"Integer", dtInteger}, {"SmallInt", dtSmallInt},
-               {"Date", dtDate},       {"DateTime", dtDate},
-               {"Logical", dtFloat},   {"Time", dtFloat},
-               {"LargeInt", dtFloat},  {"", dtFloat}};
+  } Cases[] = {{"Char(20)", dtString},  {"char(254)", dtString},
+               {"Float", dtFloat},      {"Decimal(10,2)", dtDecimal},
+               {"Integer", dtInteger},  {"SmallInt", dtSmallInt},
+               {"Date", dtDate},        {"DateTime", dtDateTime},
+               {"Logical", dtString},   {"Time", dtTime},
+               {"LargeInt", dtDecimal}, {"datetime", dtDateTime},
+               {"TIME", dtTime},        {"Timer", dtFloat},
+               {"DateTimes", dtDate},   {"", dtFloat}};
   std::string Mif = "Columns " + std::to_string(std::size(Cases)) + "\n";
   for (const auto& Case : Cases) Mif += std::string("  Column ") + Case.Type + "\n";
   TMapLayer Layer;
-  ReadText(Layer, Mif);
+  TMifReader Reader(Layer);
+  Reader.ReadText(Mif, std::nullopt, "memory.mif");
   ASSERT_EQ(Layer.Fields().Count(), static_cast<int>(std::size(Cases)));
+  ASSERT_EQ(Reader.Report().ColumnTypes.size(), std::size(Cases));
   for (int Index = 0; Index < Layer.Fields().Count(); ++Index) {
     EXPECT_EQ(Layer.Fields()[Index].DataType(), Cases[Index].DataType) << Cases[Index].Type;
     EXPECT_EQ(Layer.Fields()[Index].Name(), *Cases[Index].Type ? "Column" : "")
         << "a line of one word is all type";
+    EXPECT_EQ(Reader.Report().ColumnTypes[static_cast<std::size_t>(Index)],
+              *Cases[Index].Type ? Cases[Index].Type : "Column")
+        << "the type as the file wrote it";
   }
   EXPECT_EQ(Layer.Fields()[0].Size(), 255)
       << "fields are made with size 0, a text field then gets 255";
@@ -1069,11 +1077,321 @@ TEST(MifReader, FuzzCorpusLoadsOrSaysWhere) {
     try {
       ReadText(Layer, View.substr(0, Split), Mid, "fuzz.mif");
     } catch (const Exception& Error) {
-      EXPECT_TRUE(Error.Message().starts_with("fuzz.mif:")) << Error.Message();
+      EXPECT_TRUE(Error.Message().starts_with("fuzz.mif:") ||
+                  Error.Message().starts_with("fuzz.mid:"))
+          << Error.Message();
     }
     ++Inputs;
   }
   EXPECT_GE(Inputs, 20);
+}
+
+// ---------------------------------------------------------------------------
+// Records as desktop programs write them
+
+TEST(MifReader, RecordsOverLineEndsKeepEveryObjectOnItsOwnRecord) {
+  const struct {
+    const char* Name;
+    std::string Mif;
+    std::string Mid;
+  } Cases[] = {
+      {"lf",
+       "Delimiter \",\"\nColumns 3\n Name Char(9)\n Note Char(40)\n Code Integer\nData\n"
+       "Point 1 1\nPline 2\n0 0\n1 1\nPoint 3 3\nPoint 4 4\n",
+       "\"one\",\"a\nb\",1\n\"two\", \"\n\nc, \"\"d\"\"\",2\n\"three\",\"\",3\n \"four\" , e , "
+       "\"4\"\n"},
+      {"crlf",
+       "Delimiter \",\"\r\nColumns 3\r\n Name Char(9)\r\n Note Char(40)\r\n Code Integer\r\n"
+       "Data\r\nPoint 1 1\r\nPline 2\r\n0 0\r\n1 1\r\nPoint 3 3\r\nPoint 4 4\r\n",
+       "\"one\",\"a\r\nb\",1\r\n\"two\", \"\r\n\r\nc, \"\"d\"\"\",2\r\n\"three\",\"\",3\r\n "
+       "\"four\" "
+       ", e , \"4\"\r\n"},
+      {"tab",
+       "Columns 3\n Name Char(9)\n Note Char(40)\n Code Integer\nData\n"
+       "Point 1 1\nPline 2\n0 0\n1 1\nPoint 3 3\nPoint 4 4\n",
+       "\"one\"\t\"a\nb\"\t1\n\"two\"\t \"\n\nc, \"\"d\"\"\"\t2\n\"three\"\t\"\"\t3\n \"four\" \t "
+       "e "
+       "\t \"4\"\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TMapLayer Layer;
+    ReadText(Layer, Case.Mif, Case.Mid);
+    ASSERT_EQ(Layer.GetObjectCount(), 4);
+    const char* const Names[] = {"one", "two", "three", "four"};
+    const char* const Notes[] = {"a\nb", "\n\nc, \"d\"", "", " e "};
+    for (int Index = 0; Index < 4; ++Index) {
+      const TCustomMapObject& Object = *Layer.GetObjects(Index);
+      EXPECT_EQ(Value(Object, "Name"), Names[Index]);
+      EXPECT_EQ(Value(Object, "Note"), Notes[Index]);
+      EXPECT_EQ(Object.Fields()[2].GetAsInteger(), Index + 1)
+          << "a quoted number after a blank is the number";
+    }
+  }
+}
+
+TEST(MifReader, AQuoteLeftOpenIsPlacedOnTheLineItsRecordBegan) {
+  const std::string Mif = "Delimiter \",\"\nColumns 2\n Name Char(9)\n N Integer\nData\n"
+                          "Point 1 1\nPoint 2 2\nPoint 3 3\nPoint 4 4\n";
+  const struct {
+    const char* Name;
+    std::string Mid;
+    std::int64_t Line;
+    std::vector<std::string> Kept; // the names of the objects kept
+  } Cases[] = {
+      {"at_the_last_record",
+       "\"one\",1\n\"two\",2\n\"three\",3\n\"four,4\n",
+       4,
+       {"one", "two", "three"}},
+      {"in_the_middle", "\"one\",1\n\"two\",2\n\"three,3\nfour,4\n", 3, {"one", "two", ""}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Expected = "memory.mid:" + std::to_string(Case.Line) +
+                                 ": a quoted value of the record that begins here is never closed";
+    TMapLayer Strict;
+    EXPECT_EQ(MessageOf<EConvertError>([&] { ReadText(Strict, Mif, Case.Mid); }), Expected);
+    ASSERT_GE(Strict.GetObjectCount(), 2);
+    EXPECT_EQ(Value(*Strict.GetObjects(0), "Name"), "one");
+    EXPECT_EQ(Value(*Strict.GetObjects(1), "Name"), "two");
+
+    TMapLayer Layer;
+    TMifReader Reader(Layer, lmKeepGoing);
+    Reader.ReadText(Mif, Case.Mid, "memory.mif");
+    ASSERT_EQ(Reader.Report().Problems.size(), 1u);
+    const TLoadProblem& Problem = Reader.Report().Problems[0];
+    EXPECT_EQ(Problem.FileName + ":" + std::to_string(Problem.Line) + ": " + Problem.Message,
+              Expected);
+    EXPECT_EQ(Reader.Report().ObjectsLeftOut, 1) << "the object of the open record";
+    std::vector<std::string> Kept;
+    for (const auto& Object : Layer) Kept.push_back(Value(*Object, "Name"));
+    EXPECT_EQ(Kept, Case.Kept) << "objects after it have no record left";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Column types
+
+TEST(MifReader, TimeAndDateTimeColumnsReadTheirValues) {
+  const struct {
+    const char* Type;
+    const char* Text;
+    TVarType VarType;
+    double Serial; // for values read
+  } Cases[] = {
+      {"Time", "235900000", varDouble, 0.0},
+      {"Time", "235959", varDouble, 0.0},
+      {"Time", "000000500", varDouble, 0.0},
+      {"Time", "\"120000\"", varDouble, 0.0},
+      {"Time", "", varEmpty, 0},
+      {"Time", " ", varEmpty, 0},
+      {"Time", "2400", varString, 0},
+      {"Time", "240000", varString, 0},
+      {"Time", "12:00:00", varString, 0},
+      {"DateTime", "20220323145600000", varDate, 0.0},
+      {"DateTime", "20220323145600", varDate, 0.0},
+      {"DateTime", "20220323", varDate, 0.0},
+      {"DateTime", "", varEmpty, 0},
+      {"DateTime", "20221323145600", varString, 0},
+      {"Date", "20221231", varDouble, 0.0},
+      {"Date", "", varEmpty, 0},
+  };
+  const double Expected[] = {
+      static_cast<double>(EncodeTime(23, 59, 0, 0)),
+      static_cast<double>(EncodeTime(23, 59, 59, 0)),
+      static_cast<double>(EncodeTime(0, 0, 0, 500)),
+      static_cast<double>(EncodeTime(12, 0, 0, 0)),
+      0,
+      0,
+      0,
+      0,
+      0,
+      static_cast<double>(EncodeDate(2022, 3, 23) + EncodeTime(14, 56, 0, 0)),
+      static_cast<double>(EncodeDate(2022, 3, 23) + EncodeTime(14, 56, 0, 0)),
+      static_cast<double>(EncodeDate(2022, 3, 23)),
+      0,
+      0,
+      static_cast<double>(EncodeDate(2022, 12, 31)),
+      0,
+  };
+  for (std::size_t Index = 0; Index < std::size(Cases); ++Index) {
+    const auto& Case = Cases[Index];
+    SCOPED_TRACE(std::string(Case.Type) + " " + Case.Text);
+    TMapLayer Layer;
+    ReadText(Layer, std::string("Columns 1\n V ") + Case.Type + "\nData\nPoint 1 1\n",
+             std::string(Case.Text) + "\n");
+    const TVariant& Value = Layer.GetObjects(0)->Fields()[0].Value();
+    ASSERT_EQ(Value.VarType(), Case.VarType);
+    if (Case.VarType == varDouble || Case.VarType == varDate) {
+      EXPECT_NEAR(Value.ToDouble(), Expected[Index], 1e-9);
+    }
+    if (Case.VarType == varString) {
+      EXPECT_EQ(Value.ToString(), Case.Text) << "kept as written";
+    }
+  }
+}
+
+TEST(MifReader, LogicalAndLargeIntKeepTheirText) {
+  TMapLayer Layer;
+  TMifReader Reader(Layer);
+  Reader.ReadText("Delimiter \",\"\nColumns 2\n L Logical\n Big LargeInt\nData\nPoint 1 "
+                  "1\nPoint 2 2\nPoint 3 3\n",
+                  "T,123456789012345\nF,-9223372036854775808\n,\n", "memory.mif");
+  ASSERT_EQ(Layer.GetObjectCount(), 3);
+  EXPECT_EQ(Layer.Fields()[0].DataType(), dtString);
+
+  EXPECT_EQ(Layer.Fields()[1].DataType(), dtDecimal);
+  EXPECT_EQ(Reader.Report().ColumnTypes, (std::vector<std::string>{"Logical", "LargeInt"}));
+  EXPECT_EQ(Value(*Layer.GetObjects(0), "L"), "T");
+  EXPECT_EQ(Value(*Layer.GetObjects(1), "L"), "F");
+  EXPECT_EQ(Value(*Layer.GetObjects(0), "Big"), "123456789012345");
+  EXPECT_EQ(Value(*Layer.GetObjects(1), "Big"), "-9223372036854775808") << "every digit";
+  EXPECT_EQ(Value(*Layer.GetObjects(2), "L"), "");
+  EXPECT_EQ(Value(*Layer.GetObjects(2), "Big"), "");
+}
+
+// ---------------------------------------------------------------------------
+// Loading that keeps going
+
+struct TKeepGoingCase {
+  const char* Name;
+  std::string Body; // MIF text after the header; object B has the problem
+  std::int64_t Line;
+  const char* Message;
+  std::vector<std::string> Loaded; // record names of the objects kept, in order
+  int LeftOut;
+};
+
+TEST(MifReader, KeepingGoingLeavesOutTheBadObjectAndKeepsRecordsAligned) {
+  const std::string Header = "Delimiter \",\"\nColumns 1\n Name Char(9)\nData\n"; // 4 lines
+  const std::string Mid = "A\nB\nC\nD\nE\n";
+  const TKeepGoingCase Cases[] = {
+      {"bad_number",
+       "Point 1 1\nPline 3\n0 0\n1 x\n2 2\nPoint 3 3\nRegion 1\n 3\n0 0\n1 0\n0 1\nPoint 5 5\n",
+       8,
+       "expected X and Y, found \"1 x\"",
+       {"A", "C", "D", "E"},
+       1},
+      {"count_into_the_next_object",
+       "Point 1 1\nRegion 1\n 5\n0 0\n1 0\n0 1\nPoint 3 3\nPline 2\n0 0\n1 1\nPoint 5 5\n",
+       11,
+       "expected X and Y, found \"Point 3 3\": the count of a ring asks for 5 points, the next "
+       "object begins after 3",
+       {"A", "C", "D", "E"},
+       1},
+      {"ring_count_into_the_next_object",
+       "Point 1 1\nRegion 2\n 3\n0 0\n1 0\n0 1\nPoint 3 3\nPoint 4 4\nPoint 5 5\n",
+       11,
+       "expected the point count of a ring, found \"Point 3 3\"",
+       {"A", "C", "D", "E"},
+       1},
+      {"bad_clause",
+       "Point 1 1\nPoint 2 2\n  Symbol (35,x,12)\nPoint 3 3\nPoint 4 4\nPoint 5 5\n",
+       7,
+       "\"x\" is not a valid integer in SYMBOL",
+       {"A", "C", "D", "E"},
+       1},
+      {"clause_with_too_few_values",
+       "Point 1 1\nPline 2\n0 0\n1 1\n  Pen (1)\nPoint 3 3\nPoint 4 4\nPoint 5 5\n",
+       9,
+       "PEN needs 3 values, found 1",
+       {"A", "C", "D", "E"},
+       1},
+      {"bad_point",
+       "Point 1 1\nPoint 2 y\nPoint 3 3\nPoint 4 4\nPoint 5 5\n",
+       6,
+       "\"y\" is not a valid coordinate in POINT",
+       {"A", "C", "D", "E"},
+       1},
+      {"bad_count_of_an_object_that_makes_none",
+       "Point 1 1\nCollection x\nRegion 1\n 3\n0 0\n1 0\n0 1\nPoint 3 3\nPoint 4 4\n",
+       6,
+       "expected a part count after COLLECTION, found \"x\"",
+       {"A", "C", "D", "E"},
+       0},
+      {"truncated_file",
+       "Point 1 1\nPoint 2 2\nPline 4\n0 0\n1 1\n",
+       9,
+       "the file ends after 2 of the 4 points of a polyline",
+       {"A", "B"},
+       1},
+      {"truncated_before_a_count",
+       "Point 1 1\nRegion 2\n 3\n0 0\n1 0\n0 1\n",
+       10,
+       "the file ends before the point count of a ring",
+       {"A"},
+       1},
+  };
+  for (const TKeepGoingCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Mif = Header + Case.Body;
+    TMapLayer Layer;
+    TMifReader Reader(Layer, lmKeepGoing);
+    Reader.ReadText(Mif, Mid, "memory.mif");
+    std::vector<std::string> Loaded;
+    for (const auto& Object : Layer) Loaded.push_back(Value(*Object, "Name"));
+    EXPECT_EQ(Loaded, Case.Loaded);
+    EXPECT_EQ(Reader.Report().Problems,
+              (std::vector<TLoadProblem>{{"memory.mif", Case.Line, Case.Message}}));
+    EXPECT_EQ(Reader.Report().ObjectsLeftOut, Case.LeftOut);
+
+    TMapLayer Strict;
+    const std::string Message = MessageOf<Exception>([&] { ReadText(Strict, Mif, Mid); });
+    if (std::string_view(Case.Name).starts_with("truncated"))
+      EXPECT_EQ(Message, "no error") << "a strict load keeps what the file holds";
+    else
+      EXPECT_EQ(Message, "memory.mif:" + std::to_string(Case.Line) + ": " + Case.Message);
+  }
+}
+
+TEST(MifReader, KeepingGoingNotesEveryProblemInFileOrder) {
+  TMapLayer Layer;
+  TMifReader Reader(Layer, lmKeepGoing);
+  Reader.ReadText("Columns x\nPoint 1 1\nPoint 2 z\nPoint 3 3\n  Pen (1,2,q)\nPoint 4 4\n",
+                  "\"a\"\n\"b\"\n\"c\"\n\"d\n", "memory.mif");
+  EXPECT_EQ(Reader.Report().Problems,
+            (std::vector<TLoadProblem>{
+                {"memory.mif", 1, "expected a column count after COLUMNS, found \"x\""},
+                {"memory.mif", 3, "\"z\" is not a valid coordinate in POINT"},
+                {"memory.mif", 5, "\"q\" is not a valid integer in PEN"},
+                {"memory.mid", 4, "a quoted value of the record that begins here is never closed"},
+            }));
+  EXPECT_EQ(Reader.Report().ObjectsLeftOut, 3);
+  ASSERT_EQ(Layer.GetObjectCount(), 1);
+  EXPECT_EQ(ObjectAs<TSymbol>(Layer, 0).X(), 1);
+}
+
+TEST_F(MifReaderTest, TheLayerListPassesTheLoadMode) {
+  TTempDir Directory;
+  const std::string File =
+      Directory.Write("bad.mif", "Columns 1\n N Char(5)\nData\nPoint 1 x\nPoint 2 2\n");
+  Directory.Write("bad.mid", "\"a\"\n\"b\"\n");
+  TMapLayer& Added = *Map->Layers()->Add(File, "added", lmKeepGoing);
+  ASSERT_EQ(Added.GetObjectCount(), 1);
+  EXPECT_EQ(Value(*Added.GetObjects(0), "N"), "b");
+  EXPECT_EQ(Added.LoadReport().Problems,
+            (std::vector<TLoadProblem>{{File, 4, "\"x\" is not a valid coordinate in POINT"}}));
+  EXPECT_EQ(Added.LoadReport().ObjectsLeftOut, 1);
+  EXPECT_EQ(Added.LoadReport().ColumnTypes, (std::vector<std::string>{"Char(5)"}));
+
+  TMapLayer& Inserted = *Map->Layers()->Insert(File, 0, lmKeepGoing);
+  EXPECT_EQ(Inserted.GetObjectCount(), 1);
+  EXPECT_EQ(Inserted.LoadReport().ObjectsLeftOut, 1);
+
+  EXPECT_THROW(Map->Layers()->Add(File, "strict"), EConvertError) << "strict by default";
+  Added.LoadFromFile(Directory.Write("good.mif", "Point 1 1\n"), "");
+  EXPECT_TRUE(Added.LoadReport().Problems.empty()) << "each load has its own report";
+  EXPECT_TRUE(Added.LoadReport().ColumnTypes.empty());
+}
+
+TEST_F(MifReaderTest, KeepingGoingLetsAHostsErrorThrough) {
+  TMapLayer& Layer = *Map->Layers()->Add("", "host");
+  Map->SetOnShowProgress([](TObject*, int) { throw EInvalidOperation("the host's own error"); });
+  TMifReader Reader(Layer, lmKeepGoing);
+  EXPECT_EQ(
+      MessageOf<EInvalidOperation>([&] { Reader.ReadText("Point 1 1\n", std::nullopt, "h.mif"); }),
+      "the host's own error");
+  EXPECT_FALSE(Map->InUpdate());
 }
 
 } // namespace

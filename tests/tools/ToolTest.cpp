@@ -147,7 +147,7 @@ TEST(LumaraInfo, DescribesEachFile) {
   const std::string Output = Run.Output.toStdString();
   for (const char* Line :
        {"typed_fields.mif\n", "  objects   4 (TSymbol 2, TPolyline 2)\n", "  parts     5\n",
-        "  vertices  9\n", "  fields    6\n", "    Founded Date\n",
+        "  vertices  9\n", "  fields    6\n", "    Founded Date -> Date\n",
         "  bounds    X 0 .. 5, Y -33.123456789012344 .. 5\n", "nested_rings.mif\n",
         "  objects   2 (TRegion 2)\n", "  parts     6\n", "  vertices  25\n"}) {
     SCOPED_TRACE(Line);
@@ -272,6 +272,101 @@ TEST(LumaraErrors, InfoDescribesTheGoodFilesAndFailsForTheBad) {
   EXPECT_TRUE(Run.Errors.contains("bad_ring_count.mif:7:")) << Run.Errors.toStdString();
   EXPECT_TRUE(Run.Output.contains("red_square.mif\n  layer     red_square\n"))
       << Run.Output.toStdString();
+}
+
+// Values of every column type as a desktop program writes them, over line
+// ends and with blanks before the quotes (all_types.mif, CRLF records).
+struct TTypedValueCase {
+  int Feature;
+  const char* Property;
+  const char* Value; // JSON
+};
+
+const TTypedValueCase TypedValueCases[] = {
+    {0, "Name", R"("a")"},
+    {0, "Big", "123456789012345"},
+    {0, "Flag", R"("T")"},
+    {0, "Day", R"("2022-12-31")"},
+    {0, "At", R"("23:59:00")"},
+    {0, "Stamp", R"("2022-03-23T14:56:00")"},
+    {0, "Note", R"("two\nlines")"},
+    {1, "Name", R"("b")"},
+    {1, "Big", "-42"},
+    {1, "Flag", R"("F")"},
+    {1, "At", R"("12:00:00.500")"},
+    {1, "Stamp", R"("2022-03-23T14:56:00.250")"},
+    {1, "Note", R"("x, \"y\"")"},
+    {2, "Big", "null"},
+    {2, "At", "null"},
+    {2, "Stamp", "null"},
+    {2, "Day", "null"},
+};
+
+TEST(LumaraDump, EveryColumnTypeAsWritten) {
+  const QJsonArray Features = DumpFeatures("all_types.mif");
+  ASSERT_EQ(Features.size(), 3);
+  for (const TTypedValueCase& Case : TypedValueCases) {
+    SCOPED_TRACE(std::to_string(Case.Feature) + " " + Case.Property);
+    const QJsonObject Properties = Features[Case.Feature].toObject()["properties"].toObject();
+    ASSERT_TRUE(Properties.contains(Case.Property));
+    EXPECT_EQ(Compact(Properties[Case.Property]), Compact(ParseJson(Case.Value)));
+  }
+}
+
+TEST(LumaraInfo, ShowsEachColumnsTypeAsWrittenAndAsRead) {
+  const TToolRun Run = RunTool({"info", Fixture("all_types.mif")});
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+  const std::string Output = Run.Output.toStdString();
+  for (const char* Line : {"    Name Char(10) -> Char(255)\n", "    Big LargeInt -> Decimal\n",
+                           "    Flag Logical -> Char(255)\n", "    Day Date -> Date\n",
+                           "    At Time -> Time\n", "    Stamp DateTime -> DateTime\n"}) {
+    SCOPED_TRACE(Line);
+    EXPECT_NE(Output.find(Line), std::string::npos) << Output;
+  }
+  EXPECT_EQ(Output.find("left out"), std::string::npos) << "only a load that keeps going says it";
+}
+
+// keep_going.mif: a polyline with a bad number and a region whose count runs
+// into the next object, among sound points.
+TEST(LumaraKeepGoing, PrintsEachProblemAndReadsTheRest) {
+  QTemporaryDir Directory;
+  const QString File = Fixture("keep_going.mif");
+  const QString Problems[] = {
+      File + ":10: expected X and Y, found \"1 x\"\n",
+      File + ":18: expected X and Y, found \"Point 5 5\": the count of a ring asks for 5 points, "
+             "the next object begins after 3\n"};
+  const struct {
+    const char* Name;
+    QStringList Arguments;
+  } Cases[] = {
+      {"info", {"info", "--keep-going", File}},
+      {"dump", {"dump", "--keep-going", File}},
+      {"render", {"render", "--keep-going", File, "-o", Directory.filePath("out.png")}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TToolRun Run = RunTool(Case.Arguments);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    for (const QString& Problem : Problems)
+      EXPECT_TRUE(Run.Errors.contains(Problem.toUtf8())) << Run.Errors.toStdString();
+  }
+
+  const TToolRun Info = RunTool({"info", "--keep-going", File});
+  EXPECT_TRUE(Info.Output.contains("  objects   4 (TSymbol 4)\n")) << Info.Output.toStdString();
+  EXPECT_TRUE(Info.Output.contains("  left out  2 objects, 2 problems\n"))
+      << Info.Output.toStdString();
+
+  const TToolRun Dump = RunTool({"dump", "--keep-going", File});
+  const QJsonArray Features = QJsonDocument::fromJson(Dump.Output).object()["features"].toArray();
+  QStringList Names;
+  for (const QJsonValue& Feature : Features)
+    Names << Feature.toObject()["properties"].toObject()["Name"].toString();
+  EXPECT_EQ(Names, (QStringList{"one", "three", "five", "six"})) << "records stay aligned";
+
+  const TToolRun Strict = RunTool({"dump", File});
+  EXPECT_EQ(Strict.ExitCode, 1);
+  EXPECT_TRUE(Strict.Errors.contains(Problems[0].toUtf8().trimmed()));
+  EXPECT_TRUE(Strict.Output.isEmpty());
 }
 
 } // namespace
