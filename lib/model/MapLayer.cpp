@@ -253,8 +253,8 @@ TMapLayer* TMapLayers::Add(const std::string& FileName, const std::string& Name,
   TMapLayer* Layer = FLayers.emplace_back(std::make_unique<TMapLayer>()).get();
   Layer->SetName(Name);
   Layer->SetMap(FMap);
-  LoadIfExists(*Layer, FileName, Name, Mode);
-  return Announce(Layer);
+  LoadAndAnnounce(*Layer, FileName, Name, Mode);
+  return Layer;
 }
 
 TMapLayer* TMapLayers::Insert(const std::string& FileName, int Index, TLoadMode Mode) {
@@ -262,8 +262,22 @@ TMapLayer* TMapLayers::Insert(const std::string& FileName, int Index, TLoadMode 
   auto Layer = std::make_unique<TMapLayer>();
   Layer->SetMap(FMap);
   TMapLayer* Inserted = FLayers.insert(FLayers.begin() + Index, std::move(Layer))->get();
-  LoadIfExists(*Inserted, FileName, "", Mode);
-  return Announce(Inserted);
+  LoadAndAnnounce(*Inserted, FileName, "", Mode);
+  return Inserted;
+}
+
+// A load that fails keeps what it read, and the layer stays in the list: it
+// is announced like any other, so that everyone who lists the layers lists
+// it too, and then the error goes on to the caller.
+void TMapLayers::LoadAndAnnounce(TMapLayer& Layer, const std::string& FileName,
+                                 const std::string& Name, TLoadMode Mode) {
+  try {
+    LoadIfExists(Layer, FileName, Name, Mode);
+  } catch (...) {
+    Announce(&Layer);
+    throw;
+  }
+  Announce(&Layer);
 }
 
 void TMapLayers::Destroy(int Index) noexcept {

@@ -232,6 +232,8 @@ public:
 private:
   void CheckIndex(int Index) const;
   TMapLayer* Announce(TMapLayer* Layer);
+  void LoadAndAnnounce(TMapLayer& Layer, const std::string& FileName, const std::string& Name,
+                       TLoadMode Mode);
   // Takes the layer out of the list and frees it; handlers' errors during
   // its destruction go to the application.
   void Destroy(int Index) noexcept;

@@ -1384,6 +1384,32 @@ TEST_F(MifReaderTest, TheLayerListPassesTheLoadMode) {
   EXPECT_TRUE(Added.LoadReport().ColumnTypes.empty());
 }
 
+// A load that fails leaves its layer in the list with what it read, so the
+// layer must reach everyone who lists the layers, just as a sound one.
+TEST_F(MifReaderTest, ALayerWhoseLoadFailsIsStillAnnounced) {
+  struct TAddedLayers : TMapDataLink {
+    std::vector<TObject*> Added;
+    void MapEvent(TMapDataLinkEvent Event, TObject* Sender, int Info) override {
+      TMapDataLink::MapEvent(Event, Sender, Info);
+      if (Event == mdlAfterAddLayer) Added.push_back(Sender);
+    }
+  } Observer;
+  Observer.SetMap(Map);
+  std::vector<TMapLayer*> Handled;
+  Map->SetOnAddLayer([&](TLumara*, TMapLayer* Layer) { Handled.push_back(Layer); });
+  TTempDir Directory;
+  const std::string File = Directory.Write("bad.mif", "Point 1 1\nPoint 2 x\n");
+
+  EXPECT_THROW(Map->Layers()->Add(File, "bad"), EConvertError);
+  EXPECT_THROW(Map->Layers()->Insert(File, 0), EConvertError);
+  ASSERT_EQ(Map->Layers()->Count(), 2);
+  const std::vector<TMapLayer*> Layers{Map->Layers()->GetLayer(1), Map->Layers()->GetLayer(0)};
+  EXPECT_EQ(Handled, Layers);
+  EXPECT_EQ(Observer.Added, (std::vector<TObject*>{Layers[0], Layers[1]}));
+  ASSERT_GE(Layers[0]->GetObjectCount(), 1) << "what was read before the problem stays";
+  EXPECT_EQ(ObjectAs<TSymbol>(*Layers[0], 0).X(), 1);
+}
+
 TEST_F(MifReaderTest, KeepingGoingLetsAHostsErrorThrough) {
   TMapLayer& Layer = *Map->Layers()->Add("", "host");
   Map->SetOnShowProgress([](TObject*, int) { throw EInvalidOperation("the host's own error"); });
