@@ -3,9 +3,11 @@
 #include "Canvas.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 constexpr int HitPixels = 2;
+static_assert(HitPixels <= TCustomMapObject::PickReach, "the picking index reaches every hit");
 constexpr int LowestShape = 31;
 } // namespace
 
@@ -101,6 +103,14 @@ bool TSymbol::ContainsPoint(Extended QX, Extended QY) const {
   const TPoint Q = View.MapToScreen(QX, QY, true);
   return std::llabs(static_cast<long long>(Q.x) - P.x) <= HitPixels &&
          std::llabs(static_cast<long long>(Q.y) - P.y) <= HitPixels;
+}
+
+// Hit within HitPixels of the position's clipped pixel, or at the position.
+bool TSymbol::PickBox(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TSymbol)) return false;
+  const TMapPoint Point = Position();
+  Box = {Point.X(), Point.Y(), Point.X(), Point.Y()};
+  return Pickable(Box);
 }
 
 bool TSymbol::Intersects(const TCustomMapObject& MapObject) const {
