@@ -17,6 +17,25 @@ constexpr int MarginPixels = 2;
 
 constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
 
+// An entry's box while the grid is built, rounded outwards to floats.
+struct TEntry {
+  std::uint32_t Slot;
+  float MinX, MinY, MaxX, MaxY;
+  [[nodiscard]] TMapBounds Bounds() const { return {MinX, MinY, MaxX, MaxY}; }
+};
+
+float Below(Extended Value) {
+  const auto Rounded = static_cast<float>(Value);
+  return Rounded > Value ? std::nextafter(Rounded, -std::numeric_limits<float>::infinity())
+                         : Rounded;
+}
+
+float Above(Extended Value) {
+  const auto Rounded = static_cast<float>(Value);
+  return Rounded < Value ? std::nextafter(Rounded, std::numeric_limits<float>::infinity())
+                         : Rounded;
+}
+
 // Where an entry lies in the grid while it is built.
 struct TCellSpan {
   std::uint32_t Slot;
@@ -105,7 +124,8 @@ void TPickIndex::Build(const TMapObjectsList& List) {
   Reset();
   FLayout = List.Layout();
   FSlotCount = List.SlotCount();
-  std::vector<std::pair<std::uint32_t, TMapBounds>> Boxes;
+  std::vector<TEntry> Boxes;
+  Boxes.reserve(static_cast<std::size_t>(List.Count()));
   FExtent = TMapBounds();
   for (std::size_t Slot = 0; Slot < FSlotCount; ++Slot) {
     if (!List.SlotUsed(Slot)) continue;
@@ -116,8 +136,15 @@ void TPickIndex::Build(const TMapObjectsList& List) {
       continue;
     }
     if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) continue; // no points: never hit
-    FExtent.Widen(Box);
-    Boxes.emplace_back(static_cast<std::uint32_t>(Slot), Box);
+    const TEntry Entry{static_cast<std::uint32_t>(Slot), Below(Box.MinX), Below(Box.MinY),
+                       Above(Box.MaxX), Above(Box.MaxY)};
+    if (!std::isfinite(Entry.MinX) || !std::isfinite(Entry.MinY) || !std::isfinite(Entry.MaxX) ||
+        !std::isfinite(Entry.MaxY)) {
+      FAlways.push_back(Entry.Slot);
+      continue;
+    }
+    FExtent.Widen(Entry.Bounds());
+    Boxes.push_back(Entry);
   }
   const auto Side = static_cast<int>(
       std::clamp<double>(std::sqrt(static_cast<double>(Boxes.size()) / 2), 1, MaxCellsPerSide));
@@ -131,7 +158,9 @@ void TPickIndex::Build(const TMapObjectsList& List) {
   std::vector<TCellSpan> Spans;
   Spans.reserve(Boxes.size());
   FCellStart.assign(static_cast<std::size_t>(FColumns) * FRows + 1, 0);
-  for (const auto& [Slot, Box] : Boxes) {
+  for (const TEntry& Entry : Boxes) {
+    const TMapBounds Box = Entry.Bounds();
+    const std::uint32_t Slot = Entry.Slot;
     int C0 = 0, C1 = 0, R0 = 0, R1 = 0;
     CellRange(Box.MinX, Box.MaxX, FExtent.MinX, FCellWidth, FColumns, C0, C1);
     CellRange(Box.MinY, Box.MaxY, FExtent.MinY, FCellHeight, FRows, R0, R1);
