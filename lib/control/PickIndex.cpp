@@ -93,7 +93,7 @@ bool Meets(const TMapBounds& A, const TMapBounds& B) {
 
 } // namespace
 
-void TPickIndex::Reset() {
+void TPickIndex::Reset() noexcept {
   FBuilt = false;
   FCellStart.clear();
   FCellSlots.clear();
@@ -102,9 +102,14 @@ void TPickIndex::Reset() {
   FMoved.clear();
 }
 
-void TPickIndex::Moved(const TCustomMapObject* MapObject) {
+void TPickIndex::Moved(const TCustomMapObject* MapObject) noexcept {
   if (!FBuilt) return;
-  FMoved.insert(MapObject);
+  try {
+    FMoved.insert(MapObject);
+  } catch (...) {
+    Reset(); // without room to note it, the grid goes
+    return;
+  }
   // Past this many, building afresh costs less than testing them all.
   if (FMoved.size() > std::max<std::size_t>(1024, FSlotCount / 8)) Reset();
 }

@@ -30,9 +30,9 @@ public:
   bool Candidates(const TMapObjectsList& List, const TViewTransform& View, Extended X, Extended Y,
                   std::vector<std::size_t>& Slots);
   // The object's points changed in place since the grid was built.
-  void Moved(const TCustomMapObject* MapObject);
+  void Moved(const TCustomMapObject* MapObject) noexcept;
   // Drops the grid; the next pick builds it again.
-  void Reset();
+  void Reset() noexcept;
 
 private:
   [[nodiscard]] bool Current(const TMapObjectsList& List) const;

@@ -96,8 +96,16 @@ public:
     const TMapObjectsList* FList = nullptr;
     std::size_t FSlot = 0;
   };
-  [[nodiscard]] TIterator begin() const { return {this, NextLive(FHead)}; }
-  [[nodiscard]] TIterator end() const { return {this, FSlots.size()}; }
+  // A walk starts on packed slots (as does its end, whichever is asked
+  // first), so that reads by position during the walk find nothing to pack.
+  [[nodiscard]] TIterator begin() const {
+    Pack(false);
+    return {this, NextLive(FHead)};
+  }
+  [[nodiscard]] TIterator end() const {
+    Pack(false);
+    return {this, FSlots.size()};
+  }
 
   // Slots, for the picking index: numbers stay with their entries while
   // Layout stays the same; an emptied slot holds no entry.

@@ -308,6 +308,64 @@ TEST_F(PickIndexTest, PicksMatchTheWalkOverTheDisplayedList) {
   EXPECT_GT(Hits, 600) << "the walk picks objects often enough to compare";
 }
 
+// Views the index cannot narrow a pick in, or that turn the window round:
+// the pick still gives what the walk gives, errors included.
+TEST_F(PickIndexTest, UnusualViewsPickAsTheWalkDoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TLumara&)> Set;
+  };
+  const std::vector<TCase> Cases = {
+      {"zoomed in far", [](TLumara& Map) { Map.SetZoom(5000); }},
+      {"turned round by a negative zoom", [](TLumara& Map) { Map.SetZoom(-2); }},
+      {"extents given backwards", [](TLumara& Map) { Map.SetMinX(180), Map.SetMaxX(-180); }},
+      {"centre far beyond pixel precision", [](TLumara& Map) { Map.SetCenterX(1e25L); }},
+      {"no width", [](TLumara& Map) { Map.SetMaxX(Map.MinX()); }},
+      {"no client area", [](TLumara& Map) { Map.SetBounds(0, 0, 0, 0); }},
+  };
+  // Highlights are not drawn: drawing converts too, and would raise first.
+  Map->SetFastSelection(false);
+  std::mt19937 Random(99);
+  std::uniform_real_distribution<double> Lon(-180, 180), Lat(-90, 90);
+  TMapLayer& Layer = *Map->Layers()->Add("", "layer");
+  for (int Index = 0; Index < 400; ++Index) {
+    AddSymbol(Layer, Lon(Random) / 50, Lat(Random) / 50);
+    const Extended X = Lon(Random) / 40, Y = Lat(Random) / 40;
+    AddObject<TRegion>(Layer, {{{X, Y}, {X + 0.1, Y}, {X, Y + 0.1}}});
+  }
+  // What a pick gives: the object, or the error it raised.
+  using TOutcome = std::pair<const TCustomMapObject*, bool>;
+  const auto Outcome = [](auto&& Pick) -> TOutcome {
+    try {
+      return {Pick(), false};
+    } catch (const EZeroDivide&) {
+      return {nullptr, true};
+    }
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Map->SetBounds(0, 0, 400, 300);
+    Map->SetMinX(-180), Map->SetMaxX(180), Map->SetCenterX(0), Map->SetZoom(1);
+    Map->Paint();
+    (void)Pick(0, 0); // the index is built on the usual view
+    Case.Set(*Map);
+    int Hits = 0;
+    for (int Step = 0; Step < 300; ++Step) {
+      const Extended X = Lon(Random) / 45, Y = Lat(Random) / 45;
+      const TOutcome Walked = Outcome([&] { return WalkedPick(*Map, X, Y); });
+      Map->Selection()->Clear();
+      const TOutcome Picked = Outcome([&] {
+        Map->SelectObjectAt(X, Y, true);
+        return Map->Selection()->Empty() ? nullptr : Map->Selection()->First();
+      });
+      ASSERT_EQ(Picked, Walked) << "at (" << static_cast<double>(X) << ", "
+                                << static_cast<double>(Y) << ")";
+      Hits += Walked.first != nullptr;
+    }
+    RecordProperty(Case.Name, Hits);
+  }
+}
+
 // The map's lists against a plain vector, over random operations with
 // objects listed more than once.
 TEST(MapObjectsListTest, BehavesAsAnOrderedListOfReferences) {
@@ -320,6 +378,14 @@ TEST(MapObjectsListTest, BehavesAsAnOrderedListOfReferences) {
   std::vector<TCustomMapObject*> Model;
   const auto Check = [&](int Step) {
     ASSERT_EQ(List.Count(), static_cast<int>(Model.size())) << "step " << Step;
+    // Reads by position in the middle of a walk leave the walk alone.
+    std::vector<TCustomMapObject*> Walked;
+    for (TCustomMapObject* Item : List) {
+      Walked.push_back(Item);
+      ASSERT_GE(List.IndexOf(Item), 0);
+      ASSERT_NE(List.Get(0), nullptr);
+    }
+    ASSERT_EQ(Walked, Model) << "step " << Step;
     ASSERT_EQ(std::vector<TCustomMapObject*>(List.begin(), List.end()), Model) << "step " << Step;
     for (TCustomMapObject* Object : Objects) {
       const auto Found = std::find(Model.begin(), Model.end(), Object);
