@@ -465,7 +465,9 @@ void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
 }
 
 void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
-  if (!MapObject->Destroying()) FDisplayed->Add(MapObject);
+  if (MapObject->Destroying()) return;
+  FDisplayed->Add(MapObject);
+  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1);
 }
 
 void TLumara::ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept {

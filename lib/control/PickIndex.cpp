@@ -17,23 +17,16 @@ constexpr int MarginPixels = 2;
 
 constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
 
-// An entry's box while the grid is built, rounded outwards to floats.
-struct TEntry {
-  std::uint32_t Slot;
-  float MinX, MinY, MaxX, MaxY;
-  [[nodiscard]] TMapBounds Bounds() const { return {MinX, MinY, MaxX, MaxY}; }
-};
-
+// Floats at or beyond the value: a step of at least one unit in the last
+// place away from it, without asking the library for the neighbour.
 float Below(Extended Value) {
   const auto Rounded = static_cast<float>(Value);
-  return Rounded > Value ? std::nextafter(Rounded, -std::numeric_limits<float>::infinity())
-                         : Rounded;
+  return Rounded - std::fabs(Rounded) * 0x1p-22f - 0x1p-120f;
 }
 
 float Above(Extended Value) {
   const auto Rounded = static_cast<float>(Value);
-  return Rounded < Value ? std::nextafter(Rounded, std::numeric_limits<float>::infinity())
-                         : Rounded;
+  return Rounded + std::fabs(Rounded) * 0x1p-22f + 0x1p-120f;
 }
 
 // Where an entry lies in the grid while it is built.
@@ -42,8 +35,10 @@ struct TCellSpan {
   std::uint16_t Column0, Column1, Row0, Row1;
 };
 
-int CellOf(Extended Value, Extended Origin, Extended Step, int Cells) {
-  const Extended Cell = std::floor((Value - Origin) / Step);
+// The cell of a coordinate: monotonic in it, so that a box and a query
+// that meet always share a cell. Doubles suffice for that and cost less.
+int CellOf(double Value, double Origin, double PerUnit, int Cells) {
+  const double Cell = (Value - Origin) * PerUnit;
   if (!(Cell > 0)) return 0; // also NaN
   return Cell >= Cells - 1 ? Cells - 1 : static_cast<int>(Cell);
 }
@@ -95,6 +90,9 @@ bool Meets(const TMapBounds& A, const TMapBounds& B) {
 
 void TPickIndex::Reset() noexcept {
   FBuilt = false;
+  FNoting = false;
+  FNoted.clear();
+  FNotedAlways.clear();
   FCellStart.clear();
   FCellSlots.clear();
   FWide.clear();
@@ -102,8 +100,27 @@ void TPickIndex::Reset() noexcept {
   FMoved.clear();
 }
 
+void TPickIndex::Noted(const TMapObjectsList& List, std::size_t Slot) {
+  if (FBuilt && FLayout == List.Layout()) return; // later entries are candidates anyway
+  if (!FNoting || FNotedLayout != List.Layout() || Slot != FNotedCount) {
+    // Noting starts with a list laid out afresh (a paint empties it).
+    Reset();
+    if (Slot != 0) return;
+    FNoting = true;
+    FNotedLayout = List.Layout();
+    FNotedCount = 0;
+  }
+  try {
+    Take(Slot, List.SlotItem(Slot), FNoted, FNotedAlways);
+  } catch (...) {
+    Reset(); // the next pick visits the objects instead
+    throw;
+  }
+  ++FNotedCount;
+}
+
 void TPickIndex::Moved(const TCustomMapObject* MapObject) noexcept {
-  if (!FBuilt) return;
+  if (!FBuilt && !FNoting) return;
   try {
     FMoved.insert(MapObject);
   } catch (...) {
@@ -111,7 +128,7 @@ void TPickIndex::Moved(const TCustomMapObject* MapObject) noexcept {
     return;
   }
   // Past this many, building afresh costs less than testing them all.
-  if (FMoved.size() > std::max<std::size_t>(1024, FSlotCount / 8)) Reset();
+  if (FMoved.size() > std::max<std::size_t>(1024, std::max(FSlotCount, FNotedCount) / 8)) Reset();
 }
 
 bool TPickIndex::Current(const TMapObjectsList& List) const {
@@ -119,58 +136,74 @@ bool TPickIndex::Current(const TMapObjectsList& List) const {
          List.SlotCount() - FSlotCount <= std::max<std::size_t>(4096, FSlotCount / 4);
 }
 
-void TPickIndex::CellRange(Extended Min, Extended Max, Extended Origin, Extended Step, int Cells,
+void TPickIndex::CellRange(double Min, double Max, double Origin, double PerUnit, int Cells,
                            int& First, int& Last) const {
-  First = CellOf(Min, Origin, Step, Cells);
-  Last = CellOf(Max, Origin, Step, Cells);
+  First = CellOf(Min, Origin, PerUnit, Cells);
+  Last = CellOf(Max, Origin, PerUnit, Cells);
+}
+
+void TPickIndex::Take(std::size_t Slot, const TCustomMapObject* Object, std::vector<TEntry>& Boxes,
+                      std::vector<std::uint32_t>& Always) {
+  TMapBounds Box;
+  if (!Object || !Object->PickBox(Box)) {
+    Always.push_back(static_cast<std::uint32_t>(Slot));
+    return;
+  }
+  if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) return; // no points: never hit
+  const TEntry Entry{static_cast<std::uint32_t>(Slot), Below(Box.MinX), Below(Box.MinY),
+                     Above(Box.MaxX), Above(Box.MaxY)};
+  if (std::isfinite(Entry.MinX) && std::isfinite(Entry.MinY) && std::isfinite(Entry.MaxX) &&
+      std::isfinite(Entry.MaxY))
+    Boxes.push_back(Entry);
+  else
+    Always.push_back(Entry.Slot);
 }
 
 void TPickIndex::Build(const TMapObjectsList& List) {
-  Reset();
+  const bool WasNoted = FNoting && FNotedLayout == List.Layout();
+  FBuilt = false;
+  FNoting = false;
+  FCellStart.clear();
+  FCellSlots.clear();
+  FWide.clear();
+  FAlways.clear();
   FLayout = List.Layout();
-  FSlotCount = List.SlotCount();
-  std::vector<TEntry> Boxes;
-  Boxes.reserve(static_cast<std::size_t>(List.Count()));
-  FExtent = TMapBounds();
-  for (std::size_t Slot = 0; Slot < FSlotCount; ++Slot) {
-    if (!List.SlotUsed(Slot)) continue;
-    const TCustomMapObject* Object = List.SlotItem(Slot);
-    TMapBounds Box;
-    if (!Object || !Object->PickBox(Box)) {
-      FAlways.push_back(static_cast<std::uint32_t>(Slot));
-      continue;
-    }
-    if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) continue; // no points: never hit
-    const TEntry Entry{static_cast<std::uint32_t>(Slot), Below(Box.MinX), Below(Box.MinY),
-                       Above(Box.MaxX), Above(Box.MaxY)};
-    if (!std::isfinite(Entry.MinX) || !std::isfinite(Entry.MinY) || !std::isfinite(Entry.MaxX) ||
-        !std::isfinite(Entry.MaxY)) {
-      FAlways.push_back(Entry.Slot);
-      continue;
-    }
-    FExtent.Widen(Entry.Bounds());
-    Boxes.push_back(Entry);
+  if (WasNoted) {
+    // Objects moved since their boxes were noted stay candidates.
+    FSlotCount = FNotedCount;
+    FAlways.swap(FNotedAlways);
+  } else {
+    FMoved.clear();
+    FNoted.clear();
+    FSlotCount = List.SlotCount();
+    for (std::size_t Slot = 0; Slot < FSlotCount; ++Slot)
+      if (List.SlotUsed(Slot)) Take(Slot, List.SlotItem(Slot), FNoted, FAlways);
   }
+  // The noted boxes keep their room for the next paint.
+  const std::vector<TEntry>& Boxes = FNoted;
+  FExtent = TMapBounds();
+  for (const TEntry& Entry : Boxes) FExtent.Widen(Entry.Bounds());
   const auto Side = static_cast<int>(
       std::clamp<double>(std::sqrt(static_cast<double>(Boxes.size()) / 2), 1, MaxCellsPerSide));
   const Extended Width = FExtent.MaxX - FExtent.MinX;
   const Extended Height = FExtent.MaxY - FExtent.MinY;
   FColumns = Width > 0 ? Side : 1;
   FRows = Height > 0 ? Side : 1;
-  FCellWidth = Width > 0 ? Width / FColumns : 1;
-  FCellHeight = Height > 0 ? Height / FRows : 1;
+  FColumnsPerUnit = Width > 0 ? static_cast<double>(FColumns / Width) : 1;
+  FRowsPerUnit = Height > 0 ? static_cast<double>(FRows / Height) : 1;
 
+  const std::pair<double, double> Origin{static_cast<double>(FExtent.MinX),
+                                         static_cast<double>(FExtent.MinY)};
   std::vector<TCellSpan> Spans;
   Spans.reserve(Boxes.size());
   FCellStart.assign(static_cast<std::size_t>(FColumns) * FRows + 1, 0);
   for (const TEntry& Entry : Boxes) {
-    const TMapBounds Box = Entry.Bounds();
     const std::uint32_t Slot = Entry.Slot;
     int C0 = 0, C1 = 0, R0 = 0, R1 = 0;
-    CellRange(Box.MinX, Box.MaxX, FExtent.MinX, FCellWidth, FColumns, C0, C1);
-    CellRange(Box.MinY, Box.MaxY, FExtent.MinY, FCellHeight, FRows, R0, R1);
+    CellRange(Entry.MinX, Entry.MaxX, Origin.first, FColumnsPerUnit, FColumns, C0, C1);
+    CellRange(Entry.MinY, Entry.MaxY, Origin.second, FRowsPerUnit, FRows, R0, R1);
     if ((C1 - C0 + 1) * (R1 - R0 + 1) > MaxCellsPerEntry) {
-      FWide.push_back({Slot, Box});
+      FWide.push_back({Slot, Entry.Bounds()});
       continue;
     }
     Spans.push_back({Slot, static_cast<std::uint16_t>(C0), static_cast<std::uint16_t>(C1),
@@ -188,6 +221,8 @@ void TPickIndex::Build(const TMapObjectsList& List) {
     for (int Row = Span.Row0; Row <= Span.Row1; ++Row)
       for (int Column = Span.Column0; Column <= Span.Column1; ++Column)
         FCellSlots[Fill[static_cast<std::size_t>(Row) * FColumns + Column]++] = Span.Slot;
+  FNoted.clear();
+  FNotedAlways.clear();
   FBuilt = true;
 }
 
@@ -199,8 +234,10 @@ bool TPickIndex::Candidates(const TMapObjectsList& List, const TViewTransform& V
   if (!Current(List)) Build(List);
   if (Meets(Reach, FExtent)) {
     int C0 = 0, C1 = 0, R0 = 0, R1 = 0;
-    CellRange(Reach.MinX, Reach.MaxX, FExtent.MinX, FCellWidth, FColumns, C0, C1);
-    CellRange(Reach.MinY, Reach.MaxY, FExtent.MinY, FCellHeight, FRows, R0, R1);
+    CellRange(static_cast<double>(Reach.MinX), static_cast<double>(Reach.MaxX),
+              static_cast<double>(FExtent.MinX), FColumnsPerUnit, FColumns, C0, C1);
+    CellRange(static_cast<double>(Reach.MinY), static_cast<double>(Reach.MaxY),
+              static_cast<double>(FExtent.MinY), FRowsPerUnit, FRows, R0, R1);
     for (int Row = R0; Row <= R1; ++Row) {
       const std::size_t RowStart = static_cast<std::size_t>(Row) * FColumns;
       Slots.insert(Slots.end(), FCellSlots.begin() + FCellStart[RowStart + C0],
