@@ -8,10 +8,11 @@
 
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -329,31 +330,90 @@ void TLumara::StopProgress() {
 void TLumara::SelectObjectAt(Extended X, Extended Y, bool ClearSelection) {
   if (FDisplayed->Count() == 0) return;
   if (FCtrlClickCount > 0) FSelection->Clear();
-  // Nothing below calls out until an object is found, so the lists hold still.
   const int StartLayer = FLayers->Count() - 1 - FCtrlClickCount;
   TraceMessage([&] {
     return Format("Start Searching Object From Layer %S To Layer %S", {IntToStr(StartLayer), "0"});
   });
+  if (TCustomMapObject* Object = FirstObjectAt(X, Y, StartLayer)) {
+    if (!FSelection->Contains(Object))
+      FSelection->Add(Object, ClearSelection);
+    else if (!ClearSelection)
+      FSelection->Remove(Object);
+    if (FFastSelection && FOnUpdate) FOnUpdate(this);
+    return;
+  }
+  FSelection->Clear();
+}
+
+bool TLumara::PickCandidates(Extended X, Extended Y) {
+  const TViewTransform* Current = nullptr;
+  try {
+    Current = &View();
+  } catch (const EZeroDivide&) {
+    return false; // the objects' own hit tests report the extent
+  }
+  return FPickIndex.Candidates(*FDisplayed, *Current, X, Y, FPickSlots);
+}
+
+// Candidates are tested layer by layer from the top, each layer's in list
+// order: the order of the walk, without the objects that cannot be hit.
+TCustomMapObject* TLumara::FirstObjectAt(Extended X, Extended Y, int StartLayer) {
+  if (StartLayer < 0) return nullptr;
+  if (!PickCandidates(X, Y)) return FirstObjectAtByWalk(X, Y, StartLayer);
+  std::unordered_map<const TMapLayer*, int> Eligible;
+  for (int LayerIndex = StartLayer; LayerIndex >= 0; --LayerIndex) {
+    const TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
+    if (Layer->Visible() && Layer->Selectable()) Eligible.emplace(Layer, LayerIndex);
+  }
+  std::vector<std::pair<int, std::size_t>> Ranked; // layer index, slot
+  for (const std::size_t Slot : FPickSlots) {
+    const auto Found = Eligible.find(FDisplayed->SlotItem(Slot)->Layer());
+    if (Found != Eligible.end()) Ranked.emplace_back(-Found->second, Slot);
+  }
+  std::sort(Ranked.begin(), Ranked.end());
+  for (const auto& [Rank, Slot] : Ranked) {
+    TCustomMapObject* Object = FDisplayed->SlotItem(Slot);
+    if (Object->ContainsPoint(X, Y)) return Object;
+  }
+  return nullptr;
+}
+
+TCustomMapObject* TLumara::FirstObjectAtByWalk(Extended X, Extended Y, int StartLayer) {
   for (int LayerIndex = StartLayer; LayerIndex >= 0; --LayerIndex) {
     const TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
     if (!Layer->Visible() || !Layer->Selectable()) continue;
-    for (TCustomMapObject* Object : *FDisplayed) {
-      if (Object->Layer() != Layer || !Object->ContainsPoint(X, Y)) continue;
-      if (!FSelection->Contains(Object))
-        FSelection->Add(Object, ClearSelection);
-      else if (!ClearSelection)
-        FSelection->Remove(Object);
-      if (FFastSelection && FOnUpdate) FOnUpdate(this);
-      return;
-    }
+    for (TCustomMapObject* Object : *FDisplayed)
+      if (Object->Layer() == Layer && Object->ContainsPoint(X, Y)) return Object;
   }
-  FSelection->Clear();
+  return nullptr;
 }
 
 void TLumara::SelectObjectsAt(Extended X, Extended Y, bool ClearSelection) {
   if (FDisplayed->Count() == 0) return;
   StartProgress(0, 0, "");
   if (ClearSelection) FSelection->Clear();
+  // Selecting calls out only through OnAddSelection and the observers; with
+  // neither, nothing moves while the candidates are walked.
+  if (FOnAddSelection || FDataLinks->Count() > 0 || !PickCandidates(X, Y)) {
+    SelectObjectsAtByWalk(X, Y);
+  } else {
+    const std::vector<std::size_t> Slots = FPickSlots;
+    for (int LayerIndex = FLayers->Count() - 1; LayerIndex >= 0; --LayerIndex) {
+      const TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
+      if (!Layer->Selectable()) continue;
+      for (const std::size_t Slot : Slots) {
+        TCustomMapObject* Object = FDisplayed->SlotItem(Slot);
+        if (Object->Layer() == Layer && Object->ContainsPoint(X, Y) &&
+            !FSelection->Contains(Object))
+          FSelection->Add(Object, false);
+      }
+    }
+  }
+  if (FFastSelection && FOnUpdate) FOnUpdate(this);
+  StopProgress();
+}
+
+void TLumara::SelectObjectsAtByWalk(Extended X, Extended Y) {
   for (int LayerIndex = FLayers->Count() - 1; LayerIndex >= 0; --LayerIndex) {
     // Handlers of the selection may delete layers and objects as we go.
     if (LayerIndex >= FLayers->Count()) continue;
@@ -367,10 +427,8 @@ void TLumara::SelectObjectsAt(Extended X, Extended Y, bool ClearSelection) {
     std::uint64_t Seen = FLeaveCount;
     for (std::size_t Index = 0; Index < Candidates.size(); ++Index) {
       if (FLeaveCount != Seen) {
-        const std::unordered_set<const TCustomMapObject*> Live(FDisplayed->begin(),
-                                                               FDisplayed->end());
-        const auto Gone = [&Live](const TCustomMapObject* Object) {
-          return !Live.contains(Object);
+        const auto Gone = [this](const TCustomMapObject* Object) {
+          return !FDisplayed->Contains(Object);
         };
         Candidates.erase(std::remove_if(Candidates.begin() + static_cast<std::ptrdiff_t>(Index),
                                         Candidates.end(), Gone),
@@ -383,8 +441,6 @@ void TLumara::SelectObjectsAt(Extended X, Extended Y, bool ClearSelection) {
         FSelection->Add(Object, false);
     }
   }
-  if (FFastSelection && FOnUpdate) FOnUpdate(this);
-  StopProgress();
 }
 
 void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
@@ -409,7 +465,13 @@ void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
 }
 
 void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
-  if (!MapObject->Destroying()) FDisplayed->Add(MapObject);
+  if (MapObject->Destroying()) return;
+  FDisplayed->Add(MapObject);
+  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1);
+}
+
+void TLumara::ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept {
+  FPickIndex.Moved(MapObject);
 }
 
 bool TLumara::IsSelected(const TCustomMapObject* MapObject) const {

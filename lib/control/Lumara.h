@@ -10,6 +10,7 @@
 #include "MapDataLinks.h"
 #include "MapHost.h"
 #include "MapLayer.h"
+#include "PickIndex.h"
 #include "Selection.h"
 #include "ViewHistory.h"
 #include "ViewTransform.h"
@@ -228,6 +229,7 @@ private:
   // What layers and objects ask of their map.
   [[nodiscard]] const TPaintContext& PaintContext() override;
   void AddDisplayed(TCustomMapObject* MapObject) override;
+  void ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept override;
   [[nodiscard]] std::uint64_t PaintCount() const override { return FPaintCount; }
   [[nodiscard]] bool IsSelected(const TCustomMapObject* MapObject) const override;
   void SelectOnly(TCustomMapObject* MapObject) override;
@@ -272,6 +274,15 @@ private:
   void ViewChanged();
   void TellViewChanged();
   void PaintLayers();
+  // The first displayed object under (X, Y), from layer StartLayer down;
+  // through the picking index where it can narrow the search, otherwise
+  // by walking the whole displayed list. Calls out to nobody.
+  [[nodiscard]] TCustomMapObject* FirstObjectAt(Extended X, Extended Y, int StartLayer);
+  [[nodiscard]] TCustomMapObject* FirstObjectAtByWalk(Extended X, Extended Y, int StartLayer);
+  // The slots of displayed objects that can be under (X, Y); false when the
+  // index cannot narrow the search (then every object can).
+  bool PickCandidates(Extended X, Extended Y);
+  void SelectObjectsAtByWalk(Extended X, Extended Y);
   // Fills FContext for drawing on Canvas with the current settings.
   void FillPaintContext(TCanvas& Canvas);
 
@@ -343,6 +354,8 @@ private:
   // Counts objects and layers leaving the map, so that a walk over a copy of
   // a list can tell cheaply whether its entries may have gone.
   std::uint64_t FLeaveCount = 0;
+  TPickIndex FPickIndex;
+  std::vector<std::size_t> FPickSlots; // reused between picks
 };
 
 // Draws the zoom frame in not-xor mode: drawing it twice leaves the pixels

@@ -66,6 +66,9 @@ public:
   [[nodiscard]] virtual const TPaintContext& PaintContext() = 0;
   // An object that drew registers itself for picking.
   virtual void AddDisplayed(TCustomMapObject* MapObject) = 0;
+  // The points or parts of an object changed in place (moved, added or
+  // deleted); whatever the map keeps about where its objects lie is stale.
+  virtual void ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept = 0;
   // How many times the map has painted its picture anew: whatever was drawn
   // over the window under an older count has been painted over.
   [[nodiscard]] virtual std::uint64_t PaintCount() const = 0;

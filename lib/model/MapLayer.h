@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,7 +166,8 @@ private:
   // Takes the object at Index out of the list; the caller owns it then.
   std::unique_ptr<TCustomMapObject> TakeOut(int Index);
 
-  std::vector<std::unique_ptr<TCustomMapObject>> FObjects;
+  // Objects leave from either end in constant time.
+  std::deque<std::unique_ptr<TCustomMapObject>> FObjects;
   std::string FFileName;
   TBrush FDefaultBrush;
   TFont FDefaultFont;

@@ -5,6 +5,9 @@
 #include "Geometry.h"
 #include "MapLayer.h"
 
+#include <cmath>
+#include <typeinfo>
+
 TCustomMapObject::TPin::TPin(TCustomMapObject& Object) : FObject(Object), FLayer(Object.FLayer) {
   ++FObject.FUseCount;
   if (FLayer) ++FLayer->FUseCount;
@@ -15,7 +18,13 @@ TCustomMapObject::TPin::~TPin() {
   if (FLayer) --FLayer->FUseCount;
 }
 
+TCustomMapObject::TCustomMapObject() { FParts.SetWatcher(this); }
+
 TCustomMapObject::~TCustomMapObject() { BeforeDestruction(); }
+
+void TCustomMapObject::GeometryChanged() noexcept {
+  if (FMap) FMap->ObjectGeometryChanged(this);
+}
 
 // A map being destroyed has emptied its lists and tells nobody; its objects
 // only leave their layer. Destruction cannot report an error to its caller,
@@ -81,6 +90,30 @@ bool TCustomMapObject::WithinRect(Extended X0, Extended Y0, Extended X1, Extende
 bool TCustomMapObject::ContainsRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
   return ContainsPoint(X0, Y0) && ContainsPoint(X1, Y0) && ContainsPoint(X1, Y1) &&
          ContainsPoint(X0, Y1);
+}
+
+bool TCustomMapObject::PointsBox(TMapBounds& Box) const {
+  Box = TMapBounds();
+  for (const TPart& Part : FParts) {
+    const TMapPoints& Points = Part.Points();
+    if (Points.Count() == 0) continue;
+    if (Points.BoundsCoverPoints())
+      Box.Widen(Points.Bounds());
+    else
+      for (const TMapPoint& Point : Points) Box.Widen(Point.X(), Point.Y());
+  }
+  return Pickable(Box);
+}
+
+bool TCustomMapObject::Pickable(const TMapBounds& Box) {
+  constexpr Extended Largest = 1e300L;
+  const auto Small = [](Extended Value) { return std::fabs(Value) <= Largest; }; // NaN is not
+  return Small(Box.MinX) && Small(Box.MinY) && Small(Box.MaxX) && Small(Box.MaxY);
+}
+
+// The even-odd test never holds outside the rings' box.
+bool TCustomMapObject::PickBox(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TCustomMapObject) && PointsBox(Box);
 }
 
 void TCustomMapObject::Paint() {

@@ -14,9 +14,9 @@
 
 class TMapLayer;
 
-class TCustomMapObject : public TObject {
+class TCustomMapObject : public TObject, private TGeometryWatcher {
 public:
-  TCustomMapObject() = default;
+  TCustomMapObject();
   ~TCustomMapObject() override;
   // What destruction does first: an object of a map leaves the selection
   // (removing its highlight), the displayed list and its layer, raises
@@ -114,11 +114,29 @@ public:
   // All four corners of the rectangle lie in this object.
   [[nodiscard]] virtual bool ContainsRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const;
 
+  // Where a pick can hit the object, for the map's picking index: a finite
+  // box such that ContainsPoint(X, Y) holds only where (X, Y) lies in the box
+  // or where the clipped pixel of (X, Y) is at most PickReach pixels from the
+  // clipped pixel of some point of the box. False when the object's class
+  // makes no such promise (its hit test reaches further or reads more than
+  // its points); such objects are tested wherever a pick happens. A class
+  // answers for itself only: a derived class that does not answer again
+  // inherits no promise.
+  static constexpr int PickReach = 3;
+  [[nodiscard]] virtual bool PickBox(TMapBounds& Box) const;
+
 protected:
+  // The box of every point of every part (the parts' bounds where they still
+  // cover their points); false when it is not Pickable.
+  [[nodiscard]] bool PointsBox(TMapBounds& Box) const;
+  // Finite, and small enough that hit tests compute on it without overflow.
+  [[nodiscard]] static bool Pickable(const TMapBounds& Box);
   // Where and how to draw now; only while the object has a map.
   [[nodiscard]] const TPaintContext& PaintContext() const { return FMap->PaintContext(); }
 
 private:
+  void GeometryChanged() noexcept override;
+
   TMapHost* FMap = nullptr;    // not owned: the map showing the object; may be null
   TMapLayer* FLayer = nullptr; // not owned: the layer listing the object; may be null
   TBrush FBrush;

@@ -10,6 +10,7 @@ TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
   // Wider bounds may now cover a point that had left them.
   if (FCoverage == cvUncovered) FCoverage = cvUnknown;
   if (FOnAddPoint) FOnAddPoint(X, Y, Z);
+  Changed();
   return {*this, Count() - 1};
 }
 
@@ -17,11 +18,13 @@ void TMapPoints::Delete(int Index) {
   CheckIndex(Index);
   FPoints.erase(FPoints.begin() + Index);
   if (FCoverage == cvUncovered) FCoverage = cvUnknown;
+  Changed();
 }
 
 void TMapPoints::Clear() {
   FPoints.clear();
   FCoverage = cvCovered;
+  Changed();
 }
 
 void TMapPoints::RaiseIndexError(int Index) { RaiseListIndexError(Index); }
@@ -57,18 +60,31 @@ void TMapPoints::AssignTo(TMapPoints& Dest) const {
 TPart::TPart(TParts& Owner) {
   FPoints.SetOnAddPoint(
       [Parts = &Owner](Extended X, Extended Y, Extended Z) { Parts->AddPoint(X, Y, Z); });
+  FPoints.SetWatcher(Owner.Watcher());
 }
 
-TPart& TParts::Add() { return FParts.emplace_back(*this); }
+TPart& TParts::Add() {
+  TPart& Part = FParts.emplace_back(*this);
+  Changed();
+  return Part;
+}
 
 TPart& TParts::Insert(int Index) {
   if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
-  return *FParts.emplace(FParts.begin() + Index, *this);
+  TPart& Part = *FParts.emplace(FParts.begin() + Index, *this);
+  Changed();
+  return Part;
 }
 
 void TParts::Delete(int Index) {
   CheckIndex(Index);
   FParts.erase(FParts.begin() + Index);
+  Changed();
+}
+
+void TParts::SetWatcher(TGeometryWatcher* Value) {
+  FWatcher = Value;
+  for (TPart& Part : FParts) Part.Points().SetWatcher(Value);
 }
 
 void TParts::AddPoint(Extended X, Extended Y, Extended) { Widen(X, Y); }

@@ -90,6 +90,17 @@ private:
   int FIndex;
 };
 
+// Told whenever the geometry of a list changes: points added, deleted or
+// moved, parts added or deleted. Caches of where an object lies (the map's
+// picking index) rely on it.
+class TGeometryWatcher {
+public:
+  virtual void GeometryChanged() noexcept = 0;
+
+protected:
+  ~TGeometryWatcher() = default;
+};
+
 // Called after a point was added, with the list's bounds already covering it.
 using TAddPointEvent = std::function<void(Extended X, Extended Y, Extended Z)>;
 
@@ -167,6 +178,8 @@ public:
 
 private:
   friend class TMapPointRef;
+  friend class TPart;
+  friend class TParts;
   enum TCoverage : std::uint8_t { cvCovered, cvUncovered, cvUnknown };
 
   void CheckIndex(int Index) const {
@@ -179,11 +192,18 @@ private:
       FCoverage = cvUncovered;
     else if (FCoverage == cvUncovered)
       FCoverage = cvUnknown; // it may have been the point that was outside
+    Changed();
+  }
+  void Changed() const {
+    if (FWatcher) FWatcher->GeometryChanged();
   }
   void BoundsChanged() { FCoverage = cvUnknown; }
+  // Who is told of every change of the points; not owned, may be null.
+  void SetWatcher(TGeometryWatcher* Value) { FWatcher = Value; }
 
   std::vector<TMapPoint> FPoints;
   TAddPointEvent FOnAddPoint;
+  TGeometryWatcher* FWatcher = nullptr;    // not owned
   mutable TCoverage FCoverage = cvCovered; // an empty list is covered
 };
 
@@ -246,7 +266,10 @@ public:
   TPart& Add();
   TPart& Insert(int Index);
   void Delete(int Index);
-  void Clear() { FParts.clear(); }
+  void Clear() {
+    FParts.clear();
+    Changed();
+  }
 
   // Widens the bounds; every part's point list calls it for each added point.
   void AddPoint(Extended X, Extended Y, Extended Z);
@@ -276,7 +299,17 @@ public:
   [[nodiscard]] auto end() { return FParts.end(); }
 
 private:
+  friend class TPart;
+  friend class TCustomMapObject;
+  // Who is told of every change of the parts and of their points (the
+  // object owning them); not owned, may be null. Parts made later tell it too.
+  [[nodiscard]] TGeometryWatcher* Watcher() const { return FWatcher; }
+  void SetWatcher(TGeometryWatcher* Value);
   void CheckIndex(int Index) const;
+  void Changed() const {
+    if (FWatcher) FWatcher->GeometryChanged();
+  }
 
   std::vector<TPart> FParts;
+  TGeometryWatcher* FWatcher = nullptr; // not owned
 };

@@ -5,11 +5,13 @@
 #include "TraceMessage.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 
 constexpr int HitPixels = 3;
+static_assert(HitPixels <= TCustomMapObject::PickReach, "the picking index reaches every hit");
 
 // The point of segment AB nearest to (X, Y), in map coordinates.
 void NearestOnSegment(const TMapPoint& A, const TMapPoint& B, Extended X, Extended Y, Extended& FX,
@@ -91,6 +93,11 @@ bool TPolyline::ContainsPoint(Extended X, Extended Y) const {
   return false;
 }
 
+// A hit is a point of a segment, which lies in the box of its ends.
+bool TPolyline::PickBox(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TPolyline) && PointsBox(Box);
+}
+
 // Each part is converted once; the fill and the outline share the positions.
 void TRegion::Draw() {
   TCustomMapObject::Draw();
@@ -138,6 +145,10 @@ void TRegion::Draw() {
   }
   for (std::size_t Index = 0; Index < PartCount; ++Index)
     Canvas.Polyline(Ring(Index), RingCount(Index));
+}
+
+bool TRegion::PickBox(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TRegion) && PointsBox(Box);
 }
 
 void TRegion::DrawSelection() {

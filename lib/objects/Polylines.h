@@ -12,6 +12,7 @@ public:
   // Hit when the query point lies within 3 pixels of a segment, its end
   // points included, measured on the window; false without a map.
   [[nodiscard]] bool ContainsPoint(Extended X, Extended Y) const override;
+  [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
 };
 
 // Filled as the exclusive-or of its rings (an inner ring is a hole, a second
@@ -21,4 +22,5 @@ class TRegion : public TCustomMapObject {
 public:
   void Draw() override;
   void DrawSelection() override;
+  [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
 };

@@ -3,9 +3,11 @@
 #include "Canvas.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 constexpr int HitPixels = 2;
+static_assert(HitPixels <= TCustomMapObject::PickReach, "the picking index reaches every hit");
 constexpr int LowestShape = 31;
 } // namespace
 
@@ -16,10 +18,12 @@ TSymbol::TSymbol() {
 
 void TSymbol::SetShape(int Value) { FShape = std::max(LowestShape, Value); }
 
+// Read for every symbol of every paint: no index checks beyond the counts.
 TMapPoint TSymbol::Position() const {
   const TParts& Points = Parts();
-  if (Points.Count() == 0 || Points[0].Points().Count() == 0) return {};
-  return Points[0].Points()[0];
+  if (Points.Count() == 0) return {};
+  const TMapPoints& First = Points.begin()->Points();
+  return First.Count() == 0 ? TMapPoint() : *First.begin();
 }
 
 TMapPointRef TSymbol::PositionPoint(Extended X, Extended Y) {
@@ -67,7 +71,8 @@ void TSymbol::Draw() {
   TCanvas& Canvas = *Context.Canvas;
   int Width = 0, Height = 0;
   MarkerCell(Canvas, Width, Height);
-  const TPoint P = Context.View->MapToScreen(X(), Y(), true);
+  const TMapPoint Where = Position();
+  const TPoint P = Context.View->MapToScreen(Where.X(), Where.Y(), true);
   const TRect Cell = Rect(P.x - Width / 2, P.y - Height / 2, P.x + Width / 2, P.y + Height / 2);
   if (!Context.FastSelection && GetSelected()) {
     Canvas.Brush().SetBitmap(Context.SelectionPattern);
@@ -103,6 +108,14 @@ bool TSymbol::ContainsPoint(Extended QX, Extended QY) const {
          std::llabs(static_cast<long long>(Q.y) - P.y) <= HitPixels;
 }
 
+// Hit within HitPixels of the position's clipped pixel, or at the position.
+bool TSymbol::PickBox(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TSymbol)) return false;
+  const TMapPoint Point = Position();
+  Box = {Point.X(), Point.Y(), Point.X(), Point.Y()};
+  return Pickable(Box);
+}
+
 bool TSymbol::Intersects(const TCustomMapObject& MapObject) const {
   return MapObject.ContainsPoint(X(), Y());
 }
@@ -114,7 +127,8 @@ bool TSymbol::IntersectsRect(Extended X0, Extended Y0, Extended X1, Extended Y1)
 }
 
 bool TSymbol::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
-  return X0 <= X() && X() <= X1 && Y0 <= Y() && Y() <= Y1;
+  const TMapPoint Where = Position();
+  return X0 <= Where.X() && Where.X() <= X1 && Y0 <= Where.Y() && Where.Y() <= Y1;
 }
 
 bool TSymbol::ContainsRect(Extended, Extended, Extended, Extended) const { return false; }

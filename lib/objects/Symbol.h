@@ -38,6 +38,7 @@ public:
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
   [[nodiscard]] bool ContainsRect(Extended X0, Extended Y0, Extended X1,
                                   Extended Y1) const override;
+  [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
 
 private:
   // The position, (0, 0) when the part list has none.

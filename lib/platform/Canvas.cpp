@@ -470,12 +470,17 @@ void TCanvas::PaintRegion(const TPolygonRegion& Region) {
 // Short texts (map markers, labels) are drawn from the face's cache of glyph
 // pixels; longer ones go through the painter.
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
-  const QString Shown = DisplayText(Text);
   TFontFace& Face = this->Face();
-  const TFontFace::TRun* Run = TFontFace::Caches(Shown) ? &Face.Run(Shown) : nullptr;
+  // A marker of one byte costs no text conversion.
+  const TFontFace::TRun* Run = Text.size() == 1 ? &Face.ByteRun(Text[0]) : nullptr;
+  QString Shown;
+  if (!Run) {
+    Shown = DisplayText(Text);
+    if (TFontFace::Caches(Shown)) Run = &Face.Run(Shown);
+  }
   const std::int64_t Right =
       std::int64_t{X} + (Run ? Run->Advance : Face.Metrics.horizontalAdvance(Shown));
-  const std::int64_t Bottom = std::int64_t{Y} + Face.Metrics.height();
+  const std::int64_t Bottom = std::int64_t{Y} + Face.Height;
   if (FBrush.Style() == bsSolid && Bind())
     FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
   if (Run) {
@@ -496,16 +501,18 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
           FQt->PainterFont = FFont;
           FQt->PainterFontKnown = true;
         }
-        Painter->drawText(QPoint(X, Y + Face.Metrics.ascent()), Shown);
+        Painter->drawText(QPoint(X, Y + Face.Ascent), Shown);
       }
   }
   FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
   Changed();
 }
 
-int TCanvas::TextWidth(std::string_view Text) { return Face().Advance(DisplayText(Text)); }
+int TCanvas::TextWidth(std::string_view Text) {
+  return Text.size() == 1 ? Face().ByteRun(Text[0]).Advance : Face().Advance(DisplayText(Text));
+}
 
-int TCanvas::TextHeight(std::string_view /*Text*/) { return Face().Metrics.height(); }
+int TCanvas::TextHeight(std::string_view /*Text*/) { return Face().Height; }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Bitmap) {
   // Taking the picture finishes drawing on the bitmap, this canvas included

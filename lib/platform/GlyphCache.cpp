@@ -40,6 +40,10 @@ const TFontFace::TRun& TFontFace::Run(const QString& Text) {
   return FRuns.emplace(Text, Rasterise(Text)).first->second;
 }
 
+TFontFace::TRun TFontFace::ByteRunOf(char Byte) {
+  return Run(DisplayText(std::string_view(&Byte, 1)));
+}
+
 int TFontFace::Advance(const QString& Text) {
   return Caches(Text) ? Run(Text).Advance : Metrics.horizontalAdvance(Text);
 }

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QString>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,8 @@
 // A font made from the framework's font, with its metrics and the glyph
 // pixels of the short texts drawn with it (text is not antialiased).
 struct TFontFace {
-  explicit TFontFace(const QFont& Value) : Font(Value), Metrics(Value) {}
+  explicit TFontFace(const QFont& Value)
+      : Font(Value), Metrics(Value), Height(Metrics.height()), Ascent(Metrics.ascent()) {}
 
   // The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
   // top-left corner plus (Left, Top), and the advance of the text.
@@ -40,18 +42,31 @@ struct TFontFace {
 
   // The run of a short text, rasterised on first use.
   [[nodiscard]] const TRun& Run(const QString& Text);
+  // The run of a text of one byte (a map marker), as Run gives it for the
+  // byte's display text; kept apart, so that a marker costs no text
+  // conversion and no hashing.
+  [[nodiscard]] const TRun& ByteRun(char Byte) {
+    const auto Index = static_cast<unsigned char>(Byte);
+    if (!FByteRuns[Index]) FByteRuns[Index] = std::make_unique<TRun>(ByteRunOf(Byte));
+    return *FByteRuns[Index];
+  }
   // The advance of any text, from the cache when it is short.
   [[nodiscard]] int Advance(const QString& Text);
 
   QFont Font;
   QFontMetrics Metrics;
+  // The metrics every text asks for, read once: asking Qt takes a lock.
+  int Height;
+  int Ascent;
 
 private:
   static constexpr std::size_t MaxRuns = 1024;
 
   [[nodiscard]] TRun Rasterise(const QString& Text) const;
+  [[nodiscard]] TRun ByteRunOf(char Byte);
 
   std::unordered_map<QString, TRun> FRuns;
+  std::array<std::unique_ptr<TRun>, 256> FByteRuns;
 };
 
 // The faces of the fonts a canvas has drawn with. Faces are told apart by

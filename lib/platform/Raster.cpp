@@ -414,8 +414,9 @@ void PaintMask(const TPixels& Pixels, const TConstMask& Mask, std::int64_t X, st
   for (std::int64_t Row = FirstRow; Row < LastRow; ++Row) {
     const std::uint8_t* Coverage = Mask.Row(Row);
     std::uint32_t* Target = Pixels.Row(Y + Row);
+    // A select, not a branch: glyph pixels are inked in no predictable order.
     for (std::int64_t Column = FirstColumn; Column < LastColumn; ++Column)
-      if (Coverage[Column] >= 128) Target[X + Column] = Color;
+      Target[X + Column] = Coverage[Column] >= 128 ? Color : Target[X + Column];
   }
 }
 
