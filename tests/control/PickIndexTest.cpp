@@ -148,8 +148,9 @@ TEST_F(PickIndexTest, ObjectsChangedInPlaceArePickedWhereTheyAreNow) {
     EXPECT_EQ(Pick(Case.Before.first + 0.3, Case.Before.second - 0.3), &Object);
     Case.Change(Object);
     EXPECT_EQ(Pick(Case.After.first + 0.3, Case.After.second - 0.3), &Object);
-    if (Case.LeavesBefore)
+    if (Case.LeavesBefore) {
       EXPECT_NE(Pick(Case.Before.first + 0.3, Case.Before.second - 0.3), &Object);
+    }
     Map->Layers()->Clear();
   }
 }
