@@ -3,7 +3,9 @@
 //
 // Files: demo/maps/*.mif when the demo maps are there, the large file that
 // bench/make-large-mif.sh writes (build/bench-data/large.mif, or the file
-// named by LUMARA_LARGE_MIF), and any files listed in LUMARA_MIF_FILES
+// named by LUMARA_LARGE_MIF), the million points that
+// bench/make-million-points.sh writes (build/bench-data/million-points.mif),
+// and any files listed in LUMARA_MIF_FILES
 // (separated by ':'). Files that are missing are left out; with none, the
 // benchmark says how to make one.
 //
@@ -132,6 +134,8 @@ std::vector<std::string> MifFiles() {
   const std::string LargeFile =
       Large ? Large : (Repository() / "build" / "bench-data" / "large.mif").string();
   if (fs::is_regular_file(LargeFile, Error)) Files.push_back(LargeFile);
+  const fs::path Points = Repository() / "build" / "bench-data" / "million-points.mif";
+  if (fs::is_regular_file(Points, Error)) Files.push_back(Points.string());
   if (const char* Listed = std::getenv("LUMARA_MIF_FILES")) {
     std::string List = Listed;
     for (std::size_t Start = 0; Start <= List.size();) {

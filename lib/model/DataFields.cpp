@@ -11,19 +11,50 @@ bool IsDateType(TDataType Type) { return Type == dtDateTime || Type == dtDate ||
 
 } // namespace
 
+const std::shared_ptr<const TDataField::TDefinition>& TDataField::EmptyDefinition() {
+  static const std::shared_ptr<const TDefinition> Empty = std::make_shared<const TDefinition>();
+  return Empty;
+}
+
+TDataField::TDefinition& TDataField::OwnDefinition() {
+  if (FDefinition.use_count() != 1) FDefinition = std::make_shared<const TDefinition>(*FDefinition);
+  // Nobody else holds the block now, and it was made as a mutable object.
+  return const_cast<TDefinition&>(*FDefinition);
+}
+
+void TDataField::SetIsPrimaryKey(bool Value) {
+  if (Value != IsPrimaryKey()) OwnDefinition().IsPrimaryKey = Value;
+}
+
+void TDataField::SetSize(int Value) {
+  if (Value != Size()) OwnDefinition().Size = Value;
+}
+
+void TDataField::SetName(std::string Value) {
+  if (Value != Name()) OwnDefinition().Name = std::move(Value);
+}
+
 void TDataField::SetDataType(TDataType Value) {
-  FDataType = Value;
-  if (FDataType == dtString && FSize == 0) SetSize(255);
+  if (Value != DataType()) OwnDefinition().DataType = Value;
+  if (DataType() == dtString && Size() == 0) SetSize(255);
+}
+
+void TDataField::SetDefaultValue(TVariant Value) {
+  OwnDefinition().DefaultValue = std::move(Value);
+}
+
+void TDataField::SetVisible(bool Value) {
+  if (Value != Visible()) OwnDefinition().Visible = Value;
 }
 
 // Date types show their value as date or time text. An empty value shows as
 // empty text and a text value (a date the reader could not read) as itself,
 // rather than as the day count 0 or a conversion error.
 std::string TDataField::GetAsString() const {
-  if (!IsDateType(FDataType) || FValue.IsEmpty() || FValue.VarType() == varString)
+  if (!IsDateType(DataType()) || FValue.IsEmpty() || FValue.VarType() == varString)
     return FValue.ToString();
   const TDateTime Value = FValue.ToDouble();
-  switch (FDataType) {
+  switch (DataType()) {
   case dtDate:
     return DateToStr(Value);
   case dtTime:
@@ -46,9 +77,9 @@ TDateTime TDataField::GetAsDate() const { return FValue.ToDouble(); }
 TDateTime TDataField::GetAsTime() const { return FValue.ToDouble(); }
 
 std::string TDataField::GetDataTypeName() const {
-  switch (FDataType) {
+  switch (DataType()) {
   case dtString:
-    return Format("Char(%D)", {FSize});
+    return Format("Char(%D)", {Size()});
   case dtFloat:
     return "Float";
   case dtDecimal:
@@ -71,13 +102,10 @@ void TDataField::AssignTo(TCollectionItem& Dest) const {
   auto* Field = dynamic_cast<TDataField*>(&Dest);
   if (!Field) RaiseAssignError(typeid(*this), typeid(Dest));
   if (Field == this) return;
-  Field->SetIsPrimaryKey(FIsPrimaryKey);
-  Field->SetSize(FSize);
-  Field->SetName(FName);
-  Field->SetDataType(FDataType);
-  Field->SetDefaultValue(FDefaultValue);
+  Field->FDefinition = FDefinition;
   Field->SetValue(FValue);
-  Field->SetVisible(FVisible);
+  // Setting the type last gives a text field of size 0 the size 255.
+  Field->SetDataType(DataType());
 }
 
 TDataField& TDataFields::Add(std::string Name, TDataType DataType, int Size) {

@@ -9,6 +9,7 @@
 #include "Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,22 +28,22 @@ class TDataField : public TCollectionItem {
 public:
   explicit TDataField(TCollectionBase* Collection) : TCollectionItem(Collection) {}
 
-  [[nodiscard]] bool IsPrimaryKey() const { return FIsPrimaryKey; }
-  void SetIsPrimaryKey(bool Value) { FIsPrimaryKey = Value; }
+  [[nodiscard]] bool IsPrimaryKey() const { return FDefinition->IsPrimaryKey; }
+  void SetIsPrimaryKey(bool Value);
   // Declared width; for dtString the maximum length.
-  [[nodiscard]] int Size() const { return FSize; }
-  void SetSize(int Value) { FSize = Value; }
-  [[nodiscard]] const std::string& Name() const { return FName; }
-  void SetName(std::string Value) { FName = std::move(Value); }
-  [[nodiscard]] TDataType DataType() const { return FDataType; }
+  [[nodiscard]] int Size() const { return FDefinition->Size; }
+  void SetSize(int Value);
+  [[nodiscard]] const std::string& Name() const { return FDefinition->Name; }
+  void SetName(std::string Value);
+  [[nodiscard]] TDataType DataType() const { return FDefinition->DataType; }
   // A text field of size 0 gets the size 255.
   void SetDataType(TDataType Value);
-  [[nodiscard]] const TVariant& DefaultValue() const { return FDefaultValue; }
-  void SetDefaultValue(TVariant Value) { FDefaultValue = std::move(Value); }
+  [[nodiscard]] const TVariant& DefaultValue() const { return FDefinition->DefaultValue; }
+  void SetDefaultValue(TVariant Value);
   [[nodiscard]] const TVariant& Value() const { return FValue; }
   void SetValue(TVariant Value) { FValue = std::move(Value); }
-  [[nodiscard]] bool Visible() const { return FVisible; }
-  void SetVisible(bool Value) { FVisible = Value; }
+  [[nodiscard]] bool Visible() const { return FDefinition->Visible; }
+  void SetVisible(bool Value);
 
   // Typed views of the value. The getters raise EConvertError when the value
   // cannot become the type; the setters replace the value whatever DataType says.
@@ -69,13 +70,21 @@ public:
   void AssignTo(TCollectionItem& Dest) const override;
 
 private:
-  bool FIsPrimaryKey = false;
-  int FSize = 0;
-  std::string FName;
-  TDataType FDataType = dtString;
-  TVariant FDefaultValue;
+  struct TDefinition {
+    std::string Name;
+    TVariant DefaultValue;
+    int Size = 0;
+    TDataType DataType = dtString;
+    bool IsPrimaryKey = false;
+    bool Visible = true;
+  };
+  // The definition this field alone holds, copied first when shared.
+  TDefinition& OwnDefinition();
+  // One empty definition for every new field; the first change copies it.
+  [[nodiscard]] static const std::shared_ptr<const TDefinition>& EmptyDefinition();
+
+  std::shared_ptr<const TDefinition> FDefinition = EmptyDefinition();
   TVariant FValue;
-  bool FVisible = true;
 };
 
 class TDataFields : public TCollection<TDataField> {
