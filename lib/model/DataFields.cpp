@@ -127,6 +127,7 @@ TDataField& TDataFields::Insert(int Index, std::string Name, TDataType DataType,
 void TDataFields::Assign(const TDataFields& Source) {
   if (&Source == this) return;
   Clear();
+  Reserve(Source.Count());
   for (const TDataField& Field : Source) TCollection::Add().Assign(Field);
 }
 

@@ -75,6 +75,9 @@ public:
   [[nodiscard]] int Count() const override { return static_cast<int>(FItems.size()); }
 
   TItem& Add() { return Insert(Count()); }
+  // Room for Total items without moving the list again: a list filled with
+  // a known number of items takes no more memory than they need.
+  void Reserve(int Total) { FItems.reserve(static_cast<std::size_t>(std::max(Total, 0))); }
 
   TItem& Insert(int Index) {
     if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
