@@ -12,13 +12,14 @@ bool IsDateType(TDataType Type) { return Type == dtDateTime || Type == dtDate ||
 } // namespace
 
 const std::shared_ptr<const TDataField::TDefinition>& TDataField::EmptyDefinition() {
-  static const std::shared_ptr<const TDefinition> Empty = std::make_shared<const TDefinition>();
+  static const std::shared_ptr<const TDefinition> Empty = std::make_shared<TDefinition>();
   return Empty;
 }
 
 TDataField::TDefinition& TDataField::OwnDefinition() {
-  if (FDefinition.use_count() != 1) FDefinition = std::make_shared<const TDefinition>(*FDefinition);
-  // Nobody else holds the block now, and it was made as a mutable object.
+  if (FDefinition.use_count() != 1) FDefinition = std::make_shared<TDefinition>(*FDefinition);
+  // Nobody else holds the block now, and every block is made as a mutable
+  // object (make_shared<TDefinition>), so writing to it is sound.
   return const_cast<TDefinition&>(*FDefinition);
 }
 
