@@ -180,6 +180,50 @@ QJsonObject Properties(const TMapLayer& Layer, const TDataFields& Fields) {
   return Result;
 }
 
+QString ColorText(TColor Color) {
+  const TColor Value = ColorToRGB(Color);
+  return QString("#%1%2%3")
+      .arg(GetRValue(Value), 2, 16, QChar('0'))
+      .arg(GetGValue(Value), 2, 16, QChar('0'))
+      .arg(GetBValue(Value), 2, 16, QChar('0'));
+}
+
+void AddStyle(QJsonObject& Properties, const QString& Name, const QJsonValue& Value) {
+  Properties.insert(UniqueKey(Properties, Name), Value);
+}
+
+// The styles the file wrote, after the fields: only those a clause gave.
+void AddStyles(QJsonObject& Properties, const TMapLayer& Layer, const TCustomMapObject& Object) {
+  if (const TPen& Pen = Object.Pen(); Pen.MifPattern() != 0) {
+    AddStyle(Properties, "pen_width", Pen.MifWidth());
+    AddStyle(Properties, "pen_pattern", Pen.MifPattern());
+    AddStyle(Properties, "pen_color", ColorText(Pen.Color()));
+  }
+  if (const TBrush& Brush = Object.Brush(); Brush.MifPattern() != 0) {
+    AddStyle(Properties, "brush_pattern", Brush.MifPattern());
+    AddStyle(Properties, "brush_color", ColorText(Brush.Color()));
+    if (Brush.MifBackColor() != clNone)
+      AddStyle(Properties, "brush_background", ColorText(Brush.MifBackColor()));
+  }
+  const TFont& Font = Object.Font();
+  if (Font.MifSymbolForm() == msfNone) return;
+  if (const auto* Symbol = dynamic_cast<const TSymbol*>(&Object);
+      Symbol && Font.MifSymbolForm() != msfCustom)
+    AddStyle(Properties, "symbol_shape", Symbol->Shape());
+  AddStyle(Properties, "symbol_color", ColorText(Font.Color()));
+  AddStyle(Properties, "symbol_size", Font.Size());
+  if (Font.MifSymbolForm() != msfFont) return;
+  AddStyle(Properties, "symbol_font", LayerText(Layer, Font.Name()));
+  AddStyle(Properties, "symbol_style", Font.MifSymbolStyle());
+  AddStyle(Properties, "symbol_rotation", Font.MifRotation());
+}
+
+QJsonObject FeatureProperties(const TMapLayer& Layer, const TCustomMapObject& Object) {
+  QJsonObject Result = Properties(Layer, Object.Fields());
+  AddStyles(Result, Layer, Object);
+  return Result;
+}
+
 } // namespace
 
 QJsonObject FeatureCollection(const TMapLayer& Layer) {
@@ -187,7 +231,7 @@ QJsonObject FeatureCollection(const TMapLayer& Layer) {
   for (const auto& Object : Layer)
     Features.append(QJsonObject{{"type", "Feature"},
                                 {"geometry", ObjectGeometry(*Object)},
-                                {"properties", Properties(Layer, Object->Fields())}});
+                                {"properties", FeatureProperties(Layer, *Object)}});
   return {{"type", "FeatureCollection"},
           {"name", LayerText(Layer, Layer.Name())},
           {"features", Features}};

@@ -18,6 +18,13 @@
 // milliseconds), text that is no date as it is; an empty value as null,
 // except empty text in a text field, which is "". A name that repeats an
 // earlier one gets "_2", "_3", ... so no value is lost.
+//
+// After the fields come the styles the file wrote, each only when its clause
+// was read: pen_width, pen_pattern, pen_color; brush_pattern, brush_color
+// and brush_background (when one was written); symbol_shape (not for a
+// picture symbol), symbol_color, symbol_size, and for a font symbol
+// symbol_font, symbol_style and symbol_rotation. Widths, patterns, shapes,
+// sizes and style bits are the numbers as written; colours are "#rrggbb".
 
 #include "MapLayer.h"
 

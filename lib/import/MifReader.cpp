@@ -784,8 +784,11 @@ int TMifReader::IntegerItem(int Index, const char* Clause) const {
 // foreground[, background]) the brush colour; SYMBOL (shape, colour, size[,
 // font name, style, rotation]) the shape of a point object and the font's
 // colour, size and name of any object. A custom symbol ("file", colour,
-// size, style) has no shape: its colour and size apply. CENTER and FONT
-// clauses are consumed without effect.
+// size, style) has no shape: its colour and size apply. The width and
+// pattern of a pen, the pattern and background of a brush and the form,
+// style bits and rotation of a symbol are kept beside them for drawing the
+// styles as written. CENTER and FONT clauses are consumed without effect
+// (FONT belongs to text objects, which are not read).
 void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute,
                              std::string_view Rest) {
   if (Attribute == oaCenter || Attribute == oaFont) return;
@@ -801,27 +804,72 @@ void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribut
   switch (Attribute) {
   case oaPen:
     Need(3, "PEN");
-    Object.Pen().SetColor(MIFColorToColor(IntegerItem(2, "PEN")));
+    ApplyPen(Object.Pen());
     return;
   case oaBrush:
     Need(2, "BRUSH");
-    Object.Brush().SetColor(MIFColorToColor(IntegerItem(1, "BRUSH")));
+    ApplyBrush(Object.Brush(), Values);
     return;
-  case oaSymbol: {
+  case oaSymbol:
     Need(3, "SYMBOL");
-    const bool Custom = FClauses.Items(0).Value().starts_with('"');
-    const int Shape = Custom ? 0 : IntegerItem(0, "SYMBOL");
-    const TColor Color = MIFColorToColor(IntegerItem(1, "SYMBOL"));
-    const int Size = IntegerItem(2, "SYMBOL");
-    if (auto* Symbol = dynamic_cast<TSymbol*>(&Object); Symbol && !Custom) Symbol->SetShape(Shape);
-    Object.Font().SetColor(Color);
-    Object.Font().SetSize(Size);
-    if (!Custom && Values >= 4) Object.Font().SetName(Unquoted(FClauses.Items(3).Value()));
+    ApplySymbol(Object, Values);
     return;
-  }
   default:
     return;
   }
+}
+
+void TMifReader::ApplyPen(TPen& Pen) const {
+  const int Width = IntegerItem(0, "PEN");
+  const int Pattern = IntegerItem(1, "PEN");
+  const TColor Color = MIFColorToColor(IntegerItem(2, "PEN"));
+  Pen.SetColor(Color);
+  Pen.SetMifWidth(Width);
+  Pen.SetMifPattern(Pattern);
+}
+
+void TMifReader::ApplyBrush(TBrush& Brush, int Values) const {
+  const int Pattern = IntegerItem(0, "BRUSH");
+  const TColor Fore = MIFColorToColor(IntegerItem(1, "BRUSH"));
+  const TColor Back = Values >= 3 ? MIFColorToColor(IntegerItem(2, "BRUSH")) : clNone;
+  Brush.SetColor(Fore);
+  Brush.SetMifPattern(Pattern);
+  Brush.SetMifBackColor(Back);
+}
+
+void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) const {
+  const bool Custom = FClauses.Items(0).Value().starts_with('"');
+  const int Shape = Custom ? 0 : IntegerItem(0, "SYMBOL");
+  const TColor Color = MIFColorToColor(IntegerItem(1, "SYMBOL"));
+  const int Size = IntegerItem(2, "SYMBOL");
+  if (auto* Symbol = dynamic_cast<TSymbol*>(&Object); Symbol && !Custom) Symbol->SetShape(Shape);
+  TFont& Font = Object.Font();
+  Font.SetColor(Color);
+  Font.SetSize(Size);
+  Font.SetMifSymbolStyle(0);
+  Font.SetMifRotation(0);
+  if (Custom) {
+    Font.SetMifSymbolForm(msfCustom);
+    return;
+  }
+  if (Values < 4) {
+    Font.SetMifSymbolForm(msfClassic);
+    return;
+  }
+  const int Style = Values >= 5 ? IntegerItem(4, "SYMBOL") : 0;
+  const Extended Rotation = Values >= 6 ? NumberItem(5, "SYMBOL") : 0;
+  Font.SetName(Unquoted(FClauses.Items(3).Value()));
+  Font.SetMifSymbolForm(msfFont);
+  Font.SetMifSymbolStyle(Style);
+  Font.SetMifRotation(static_cast<double>(Rotation));
+}
+
+Extended TMifReader::NumberItem(int Index, const char* Clause) const {
+  const std::string& Value = FClauses.Items(Index).Value();
+  Extended Number = 0;
+  if (!ParseMifNumber(Value, Number))
+    Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid number in " + Clause);
+  return Number;
 }
 
 // ---------------------------------------------------------------------------

@@ -95,6 +95,9 @@ private:
   // is left in Line (false when the input ended).
   bool ReadClauses(TCustomMapObject& Object, std::string_view& Line);
   void ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute, std::string_view Line);
+  void ApplyPen(TPen& Pen) const;
+  void ApplyBrush(TBrush& Brush, int Values) const;
+  void ApplySymbol(TCustomMapObject& Object, int Values) const;
   // Reads the next record of the MID input into Object's fields (or, for
   // null, passes it over).
   void ReadRecord(TCustomMapObject* Object);
@@ -109,6 +112,7 @@ private:
   // The Y of a point whose line, XLine, held X alone.
   Extended ReadLoneY(std::string_view XLine);
   [[nodiscard]] int IntegerItem(int Index, const char* Clause) const;
+  [[nodiscard]] Extended NumberItem(int Index, const char* Clause) const;
   void ReportProgress();
 
   TMapLayer& FLayer;

@@ -89,6 +89,11 @@ enum TBrushStyle : std::uint8_t {
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t; // a set of TFontStyle bits
 
+// How a MIF SYMBOL clause gave a point's marker: not at all, by a code of the
+// classic set (shape, colour, size), by a character of a font (with font
+// name, style bits and rotation), or by a picture file.
+enum TMifSymbolForm : std::uint8_t { msfNone, msfClassic, msfFont, msfCustom };
+
 class TPen {
 public:
   [[nodiscard]] TColor Color() const { return FColor; }
@@ -99,6 +104,13 @@ public:
   void SetStyle(TPenStyle Value) { FStyle = Value; }
   [[nodiscard]] TPenMode Mode() const { return FMode; }
   void SetMode(TPenMode Value) { FMode = Value; }
+  // The width and pattern a MIF PEN clause wrote (0: no clause was read).
+  // Only full style drawing reads them; the plain pen above is what draws
+  // otherwise.
+  [[nodiscard]] int MifWidth() const { return FMifWidth; }
+  void SetMifWidth(int Value) { FMifWidth = Value; }
+  [[nodiscard]] int MifPattern() const { return FMifPattern; }
+  void SetMifPattern(int Value) { FMifPattern = Value; }
   friend bool operator==(const TPen&, const TPen&) = default;
 
 private:
@@ -106,6 +118,8 @@ private:
   int FWidth = 1;
   TPenStyle FStyle = psSolid;
   TPenMode FMode = pmCopy;
+  int FMifWidth = 0;
+  int FMifPattern = 0;
 };
 
 class TBrush {
@@ -117,12 +131,21 @@ public:
   // A pattern bitmap fills instead of the colour while it is set.
   [[nodiscard]] const TBitmap* Bitmap() const { return FBitmap; }
   void SetBitmap(const TBitmap* Value) { FBitmap = Value; }
+  // The pattern and background a MIF BRUSH clause wrote (pattern 0: no
+  // clause was read; background clNone: none was written, so the pattern's
+  // gaps stay transparent). The foreground is Color.
+  [[nodiscard]] int MifPattern() const { return FMifPattern; }
+  void SetMifPattern(int Value) { FMifPattern = Value; }
+  [[nodiscard]] TColor MifBackColor() const { return FMifBackColor; }
+  void SetMifBackColor(TColor Value) { FMifBackColor = Value; }
   friend bool operator==(const TBrush&, const TBrush&) = default;
 
 private:
   TColor FColor = clWhite;
   TBrushStyle FStyle = bsSolid;
   const TBitmap* FBitmap = nullptr; // not owned; may be null
+  int FMifPattern = 0;
+  TColor FMifBackColor = clNone;
 };
 
 class TFont {
@@ -136,6 +159,15 @@ public:
   void SetColor(TColor Value) { FColor = Value; }
   [[nodiscard]] TFontStyles Style() const { return FStyle; }
   void SetStyle(TFontStyles Value) { FStyle = Value; }
+  // What a MIF SYMBOL clause wrote beyond shape, colour, size and font name:
+  // its form, the style bits of a font symbol (1 bold, 16 border, 32 shadow,
+  // 256 halo) and its rotation in degrees counter-clockwise.
+  [[nodiscard]] TMifSymbolForm MifSymbolForm() const { return FMifSymbolForm; }
+  void SetMifSymbolForm(TMifSymbolForm Value) { FMifSymbolForm = Value; }
+  [[nodiscard]] int MifSymbolStyle() const { return FMifSymbolStyle; }
+  void SetMifSymbolStyle(int Value) { FMifSymbolStyle = Value; }
+  [[nodiscard]] double MifRotation() const { return FMifRotation; }
+  void SetMifRotation(double Value) { FMifRotation = Value; }
   friend bool operator==(const TFont&, const TFont&) = default;
 
 private:
@@ -143,4 +175,7 @@ private:
   int FSize = 8;
   TColor FColor = clWindowText;
   TFontStyles FStyle = 0;
+  TMifSymbolForm FMifSymbolForm = msfNone;
+  int FMifSymbolStyle = 0;
+  double FMifRotation = 0;
 };

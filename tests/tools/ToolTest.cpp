@@ -313,6 +313,26 @@ TEST(LumaraDump, EveryColumnTypeAsWritten) {
   }
 }
 
+// The styles follow the fields, each only when the file wrote its clause.
+TEST(LumaraDump, WritesTheStylesTheFileWrote) {
+  const QJsonArray Features = DumpFeatures("styled.mif");
+  ASSERT_EQ(Features.size(), 5);
+  const char* const Expected[] = {
+      R"({"Name":"lake","pen_width":3,"pen_pattern":2,"pen_color":"#0000ff","brush_pattern":3,)"
+      R"("brush_color":"#ff0000"})",
+      R"({"Name":"road","pen_width":40,"pen_pattern":5,"pen_color":"#000000"})",
+      R"({"Name":"well","symbol_shape":34,"symbol_color":"#00ff00","symbol_size":12})",
+      R"({"Name":"tower","symbol_shape":65,"symbol_color":"#0000ff","symbol_size":10,)"
+      R"("symbol_font":"DejaVu Sans","symbol_style":257,"symbol_rotation":30})",
+      R"({"Name":"plain"})",
+  };
+  for (int Index = 0; Index < Features.size(); ++Index) {
+    SCOPED_TRACE(Index);
+    EXPECT_EQ(Compact(Features[Index].toObject()["properties"]),
+              Compact(ParseJson(Expected[Index])));
+  }
+}
+
 TEST(LumaraInfo, ShowsEachColumnsTypeAsWrittenAndAsRead) {
   const TToolRun Run = RunTool({"info", Fixture("all_types.mif")});
   ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
