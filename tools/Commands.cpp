@@ -149,6 +149,14 @@ void WritePng(const QImage& Image, const QString& FileName) {
                       ": cannot write the picture: " + Writer.errorString().toStdString());
 }
 
+// The look of a render: "basic" (colours only) or "full" (the styles as the
+// files wrote them).
+TStyleMode ParseStyleMode(const QString& Text) {
+  if (Text == "basic") return smBasic;
+  if (Text == "full") return smFull;
+  throw EUsageError(("--style: \"" + Text + "\" is not basic or full").toStdString());
+}
+
 } // namespace
 
 int RunInfo(const QStringList& Arguments) {
@@ -207,11 +215,17 @@ int RunRender(const QStringList& Arguments) {
   const QCommandLineOption Zoom(
       "zoom", "Zoom; 1 shows the whole map width (default: fit the extent).", "Z");
   const QCommandLineOption Repeat("repeat", "Paint N times and print the median paint time.", "N");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat, KeepGoingOption()});
+  const QCommandLineOption Style(
+      "style",
+      "basic: colours only (default); full: line widths and patterns, fill patterns and point "
+      "symbols as the files wrote them.",
+      "LOOK", "basic");
+  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
   const QSize PictureSize = ParseSize("size", Parser.value(Size));
+  const TStyleMode Look = ParseStyleMode(Parser.value(Style));
   const int Paints = Parser.isSet(Repeat) ? ParseCount("repeat", Parser.value(Repeat), 100000) : 1;
   std::optional<TMapPosition> Middle;
   if (Parser.isSet(Center)) Middle = ParsePosition("center", Parser.value(Center));
@@ -221,6 +235,7 @@ int RunRender(const QStringList& Arguments) {
   TMapSession Session;
   TLumara& Map = Session.Map();
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
+  Map.SetStyleMode(Look);
   for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
   if (const std::optional<TMapBounds> Extent = VertexBounds(*Map.Layers()))
     FitView(Map, *Extent, !Middle, !Magnification);

@@ -55,8 +55,13 @@ int Fail(const char* What, int Status) {
 int main(int argc, char** argv) {
   try {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
-    return RunTool(QApplication::arguments());
+    // Every option is the command's own: Qt would take some for itself (it
+    // reads --style as a widget style), so it sees the program name alone.
+    QStringList Arguments;
+    for (int Index = 0; Index < argc; ++Index) Arguments << QString::fromLocal8Bit(argv[Index]);
+    int QtArgumentCount = 1;
+    QApplication Application(QtArgumentCount, argv);
+    return RunTool(Arguments);
   } catch (const EUsageError& Error) {
     return Fail(Error.what(), 2);
   } catch (const std::exception& Error) {

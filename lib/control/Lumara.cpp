@@ -176,6 +176,12 @@ void TLumara::SetShowSelection(bool Value) {
   DoUpdate(true);
 }
 
+void TLumara::SetStyleMode(TStyleMode Value) {
+  if (Value == FStyleMode) return;
+  FStyleMode = Value;
+  DoUpdate(true);
+}
+
 void TLumara::SetFastSelection(bool Value) {
   if (Value == FFastSelection) return;
   FFastSelection = Value;
@@ -230,6 +236,7 @@ void TLumara::FillPaintContext(TCanvas& Canvas) {
   FContext.GeneralizationLevel = FGeneralizationLevel;
   FContext.LumaraDraw = FLumaraDraw;
   FContext.ShowSelection = FShowSelection;
+  FContext.WrittenStyles = FStyleMode == smFull;
   FContext.FastSelection = FFastSelection;
   FContext.SelectionPattern = FSelectionPattern.get();
   FContext.Pixels = &FPixelBuffer;

@@ -26,6 +26,18 @@
 class QResizeEvent;
 class QWheelEvent;
 
+// How objects draw the styles their MIF files wrote: colours only (the
+// plain look), or widths, dash patterns, fill patterns and point symbols as
+// written. The values live in a namespace that Qt's meta-object system
+// knows, so that the property shows them by name.
+namespace LumaraStyles {
+Q_NAMESPACE
+enum TStyleMode : std::uint8_t { smBasic, smFull };
+Q_ENUM_NS(TStyleMode)
+} // namespace LumaraStyles
+using LumaraStyles::TStyleMode;
+using enum LumaraStyles::TStyleMode;
+
 class TLumara : public TCustomControl, public TMapHost {
   Q_OBJECT
   // The properties a form stores, for Qt Designer and .ui files. Extended
@@ -41,6 +53,7 @@ class TLumara : public TCustomControl, public TMapHost {
   Q_PROPERTY(bool FastSelection READ FastSelection WRITE SetFastSelection)
   Q_PROPERTY(bool WheelZoom READ WheelZoom WRITE SetWheelZoom)
   Q_PROPERTY(bool KeyboardNavigation READ KeyboardNavigation WRITE SetKeyboardNavigation)
+  Q_PROPERTY(LumaraStyles::TStyleMode StyleMode READ StyleMode WRITE SetStyleMode)
 
 public:
   explicit TLumara(QWidget* Parent = nullptr);
@@ -80,6 +93,9 @@ public:
   void SetGeneralizationLevel(int Value);
   [[nodiscard]] bool ShowSelection() const { return FShowSelection; }
   void SetShowSelection(bool Value);
+  // Which styles of the objects draw; a change repaints once.
+  [[nodiscard]] TStyleMode StyleMode() const { return FStyleMode; }
+  void SetStyleMode(TStyleMode Value);
   // Selection shown by an exclusive-or overlay instead of a full repaint.
   [[nodiscard]] bool FastSelection() const { return FFastSelection; }
   void SetFastSelection(bool Value);
@@ -322,6 +338,7 @@ private:
   bool FUseGeneralization = true;
   int FGeneralizationLevel = 1;
   bool FShowSelection = true;
+  TStyleMode FStyleMode = smBasic;
   bool FIsBusy = false;
   bool FFastSelection = true;
   std::unique_ptr<TBitmap> FSelectionPattern;

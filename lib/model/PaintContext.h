@@ -21,6 +21,7 @@ struct TPaintContext {
   int GeneralizationLevel = 1;
   bool LumaraDraw = false;             // every ring of a region filled on its own
   bool ShowSelection = true;           // highlights are drawn at all
+  bool WrittenStyles = false;          // widths, patterns and symbols as the file wrote them
   bool FastSelection = true;           // highlights drawn over the picture (else a pattern)
   TBitmap* SelectionPattern = nullptr; // not owned: the full-repaint fill of selected objects
   TPixels* Pixels = nullptr;           // not owned: reused between objects

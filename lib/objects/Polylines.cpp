@@ -1,6 +1,7 @@
 #include "Polylines.h"
 
 #include "Canvas.h"
+#include "MifStyles.h"
 #include "Region.h"
 #include "TraceMessage.h"
 
@@ -60,6 +61,7 @@ void TPolyline::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
   const TPaintContext& Context = PaintContext();
+  if (Context.WrittenStyles) return MifStyles::DrawWrittenPolyline(Context, Parts());
   TPixels& Pixels = *Context.Pixels;
   for (const TPart& Part : Parts()) {
     Context.ToPixels(Part.Points(), Pixels);
@@ -103,6 +105,7 @@ void TRegion::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
   const TPaintContext& Context = PaintContext();
+  if (Context.WrittenStyles) return MifStyles::DrawWrittenRegion(Context, Parts());
   TCanvas& Canvas = *Context.Canvas;
   TPixels& Pixels = *Context.Pixels;
   Pixels.clear();

@@ -1,6 +1,7 @@
 #include "Symbol.h"
 
 #include "Canvas.h"
+#include "MifStyles.h"
 
 #include <cstdlib>
 #include <typeinfo>
@@ -79,7 +80,10 @@ void TSymbol::Draw() {
     Canvas.FillRect(Cell);
   }
   Canvas.Brush().SetStyle(bsClear);
-  Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
+  if (Context.WrittenStyles)
+    MifStyles::DrawWrittenMarker(Canvas, P, {Cell.Left, Cell.Top}, FShape, MarkerText());
+  else
+    Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
   Canvas.Brush().SetStyle(bsSolid);
 }
 

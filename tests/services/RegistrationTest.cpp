@@ -106,6 +106,7 @@ TEST(DesignerPlugin, FormFileSetsEveryStoredProperty) {
   EXPECT_FALSE(Map->FastSelection());
   EXPECT_FALSE(Map->WheelZoom());
   EXPECT_FALSE(Map->KeyboardNavigation());
+  EXPECT_EQ(Map->StyleMode(), smFull);
 
   const auto* LayerControl = Form->findChild<TLayerControl*>("LayerControl1");
   ASSERT_NE(LayerControl, nullptr);

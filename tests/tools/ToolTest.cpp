@@ -242,6 +242,10 @@ TEST(LumaraErrors, SayWhatIsWrongAndFail) {
        2,
        "--center"},
       {"repeat_zero", {"render", Square, "-o", Picture, "--repeat", "0"}, 2, "--repeat: \"0\""},
+      {"style_unknown",
+       {"render", Square, "-o", Picture, "--style", "fancy"},
+       2,
+       "--style: \"fancy\" is not basic or full"},
       {"missing_file", {"dump", Fixture("no_such.mif")}, 1, "no_such.mif: no such file"},
       {"directory", {"info", Fixture("")}, 1, "is a directory"},
       {"reader_error_with_line",
@@ -331,6 +335,31 @@ TEST(LumaraDump, WritesTheStylesTheFileWrote) {
     EXPECT_EQ(Compact(Features[Index].toObject()["properties"]),
               Compact(ParseJson(Expected[Index])));
   }
+}
+
+// The full look draws the region's hatch: between its lines the map's
+// background shows, where the basic look fills the square.
+TEST(LumaraRender, StyleFullDrawsTheStylesAsWritten) {
+  QTemporaryDir Directory;
+  const auto Render = [&](const char* Look) {
+    const QString Picture = Directory.filePath(QString(Look) + ".png");
+    const TToolRun Run = RunTool(
+        {"render", Fixture("styled.mif"), "-o", Picture, "--size", "200x200", "--style", Look});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    return QImage(Picture, "png");
+  };
+  const auto RedRows = [](const QImage& Image) {
+    int Rows = 0;
+    for (int Y = 0; Y < Image.height(); ++Y) Rows += IsRed(Image.pixel(Image.width() / 2, Y));
+    return Rows;
+  };
+  const QImage Basic = Render("basic");
+  const QImage Full = Render("full");
+  ASSERT_FALSE(Basic.isNull());
+  ASSERT_FALSE(Full.isNull());
+  EXPECT_GT(RedRows(Basic), 100) << "a filled square";
+  EXPECT_GT(RedRows(Full), 5) << "hatched";
+  EXPECT_LT(RedRows(Full), RedRows(Basic) / 4) << "hatched";
 }
 
 TEST(LumaraInfo, ShowsEachColumnsTypeAsWrittenAndAsRead) {

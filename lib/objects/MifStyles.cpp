@@ -1,0 +1,648 @@
+#include "MifStyles.h"
+
+#include "Canvas.h"
+#include "MapPoints.h"
+#include "PaintContext.h"
+#include "Region.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace MifStyles {
+
+namespace {
+
+constexpr int FirstDashed = 3;
+constexpr int LastDashed = 25;
+constexpr int LastPenPattern = 118;
+constexpr int MaxPenWidth = 2047;
+constexpr int MaxPenPixels = 256; // wider pens draw this wide
+
+// Runs of the dashed patterns 3-25 at width 1.
+const std::vector<int>& WrittenRuns(int Pattern) {
+  static const std::vector<int> Runs[LastDashed - FirstDashed + 1] = {{1, 1},
+                                                                      {2, 1},
+                                                                      {3, 1},
+                                                                      {6, 1},
+                                                                      {12, 2},
+                                                                      {24, 4},
+                                                                      {4, 3},
+                                                                      {1, 4},
+                                                                      {4, 6},
+                                                                      {6, 4},
+                                                                      {12, 12},
+                                                                      {8, 2, 1, 2},
+                                                                      {12, 1, 1, 1},
+                                                                      {12, 1, 3, 1},
+                                                                      {24, 6, 4, 6},
+                                                                      {24, 3, 3, 3, 3, 3},
+                                                                      {24, 3, 3, 3, 3, 3, 3, 3},
+                                                                      {6, 3, 1, 3, 1, 3},
+                                                                      {12, 2, 1, 2, 1, 2},
+                                                                      {12, 2, 1, 2, 1, 2, 1, 2},
+                                                                      {4, 1, 1, 1},
+                                                                      {4, 1, 1, 1, 1},
+                                                                      {4, 1, 1, 1, 2, 1, 1, 1}};
+  return Runs[Pattern - FirstDashed];
+}
+
+QColor QtColor(TColor Color) {
+  const TColor RGBValue = ColorToRGB(Color);
+  return QColor(GetRValue(RGBValue), GetGValue(RGBValue), GetBValue(RGBValue));
+}
+
+double DpiOf(const QImage& Image) {
+  return Image.dotsPerMeterX() > 0 ? Image.dotsPerMeterX() * 0.0254 : ScreenDpi;
+}
+
+// A painter on the canvas's image, exact (no antialiasing); the canvas is
+// told of the change when it ends.
+class TImagePainter {
+public:
+  explicit TImagePainter(TCanvas& Canvas) : FCanvas(Canvas), FPainter(&Canvas.Image()) {
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+  }
+  ~TImagePainter() {
+    FPainter.end();
+    FCanvas.Polyline(nullptr, 0); // draws nothing; presents a window's canvas
+  }
+  TImagePainter(const TImagePainter&) = delete;
+  TImagePainter& operator=(const TImagePainter&) = delete;
+  QPainter& operator*() { return FPainter; }
+  QPainter* operator->() { return &FPainter; }
+
+private:
+  TCanvas& FCanvas;
+  QPainter FPainter;
+};
+
+// Aliased painting puts a position's pixel right of and below it, so the
+// positions themselves are the pixels.
+std::vector<QPoint> PositionsOf(const TPoint* Points, int Count, bool Closed) {
+  std::vector<QPoint> Result;
+  Result.reserve(static_cast<std::size_t>(Count) + 1);
+  for (int Index = 0; Index < Count; ++Index) Result.emplace_back(Points[Index].x, Points[Index].y);
+  if (Closed && Count > 0) Result.push_back(Result.front());
+  return Result;
+}
+
+// --- Fill masks -------------------------------------------------------------
+
+enum THatchDirection : std::uint8_t {
+  hdHorizontal,
+  hdVertical,
+  hdFalling,
+  hdRising,
+  hdCross,
+  hdDiagCross
+};
+
+// A lattice of lines: Thickness pixels of every Spacing, or (Double) two
+// one-pixel lines two apart in every Spacing.
+struct TLines {
+  int Spacing = 8;
+  int Thickness = 1;
+  bool Double = false;
+};
+
+bool OnLine(int Offset, const TLines& Lines) {
+  const int Phase = ((Offset % Lines.Spacing) + Lines.Spacing) % Lines.Spacing;
+  return Lines.Double ? Phase == 0 || Phase == 2 : Phase < Lines.Thickness;
+}
+
+TFillMask HatchMask(THatchDirection Direction, const TLines& Lines) {
+  TFillMask Mask{};
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X) {
+      const bool H = OnLine(Y, Lines);
+      const bool V = OnLine(X, Lines);
+      const bool Falling = OnLine(X - Y, Lines);
+      const bool Rising = OnLine(X + Y + 1, Lines);
+      bool Set = false;
+      switch (Direction) {
+      case hdHorizontal:
+        Set = H;
+        break;
+      case hdVertical:
+        Set = V;
+        break;
+      case hdFalling:
+        Set = Falling;
+        break;
+      case hdRising:
+        Set = Rising;
+        break;
+      case hdCross:
+        Set = H || V;
+        break;
+      case hdDiagCross:
+        Set = Falling || Rising;
+        break;
+      }
+      if (Set) Mask[static_cast<std::size_t>(Y)] |= static_cast<std::uint8_t>(1u << X);
+    }
+  return Mask;
+}
+
+// The eight variants of a hatch direction after its plain one (one pixel in
+// eight): closer or thicker lines, and double lines. Crossed lines stay
+// thinner, so that they never cover every pixel.
+TLines HatchVariant(THatchDirection Direction, int Index) {
+  static constexpr TLines Single[] = {{4, 1}, {4, 2}, {4, 3}, {8, 2},
+                                      {8, 3}, {8, 4}, {8, 6}, {8, 1, true}};
+  static constexpr TLines Crossed[] = {{4, 1}, {4, 2}, {8, 2}, {8, 3},
+                                       {8, 4}, {8, 5}, {8, 6}, {8, 1, true}};
+  const bool Crossing = Direction == hdCross || Direction == hdDiagCross;
+  return (Crossing ? Crossed : Single)[Index];
+}
+
+// Ordered dots: the first Count of 64 places of an 8 x 8 dither matrix.
+TFillMask DotMask(int Count) {
+  static constexpr int Bayer[8][8] = {
+      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  TFillMask Mask{};
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X)
+      if (Bayer[Y][X] < Count)
+        Mask[static_cast<std::size_t>(Y)] |= static_cast<std::uint8_t>(1u << X);
+  return Mask;
+}
+
+TFillMask RowsMask(const std::array<const char*, 8>& Rows) {
+  TFillMask Mask{};
+  for (std::size_t Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X)
+      if (Rows[Y][X] == '#') Mask[Y] |= static_cast<std::uint8_t>(1u << X);
+  return Mask;
+}
+
+QImage TileOf(const TFillMask& Mask, const QColor& Color) {
+  QImage Tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+  Tile.fill(Qt::transparent);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X)
+      if (Mask[static_cast<std::size_t>(Y)] & (1u << X)) Tile.setPixelColor(X, Y, Color);
+  return Tile;
+}
+
+// --- Classic symbols --------------------------------------------------------
+
+enum TSymbolPaint : std::uint8_t { spFilled, spHollow };
+
+QPolygonF RegularPolygon(int Corners, double Radius, double FirstAngleDegrees) {
+  QPolygonF Result;
+  for (int Index = 0; Index < Corners; ++Index) {
+    const double Angle = (FirstAngleDegrees + 360.0 * Index / Corners) * std::numbers::pi / 180;
+    Result << QPointF(Radius * std::cos(Angle), -Radius * std::sin(Angle));
+  }
+  return Result;
+}
+
+QPolygonF Star(double Radius) {
+  QPolygonF Result;
+  for (int Index = 0; Index < 10; ++Index) {
+    const double R = Index % 2 == 0 ? Radius : Radius * 0.4;
+    const double Angle = (90 + 36.0 * Index) * std::numbers::pi / 180;
+    Result << QPointF(R * std::cos(Angle), -R * std::sin(Angle));
+  }
+  return Result;
+}
+
+QPolygonF Triangle(double Half, int Direction) { // 0 up, 1 down, 2 left, 3 right
+  QPolygonF Up;
+  Up << QPointF(0, -Half) << QPointF(Half, Half) << QPointF(-Half, Half);
+  QTransform Turn;
+  Turn.rotate(Direction == 1 ? 180 : Direction == 2 ? -90 : Direction == 3 ? 90 : 0);
+  return Turn.map(Up);
+}
+
+QPolygonF Square(double Half) { return QPolygonF(QRectF(-Half, -Half, 2 * Half, 2 * Half)); }
+
+QPolygonF Diamond(double Half) {
+  QPolygonF Result;
+  Result << QPointF(0, -Half) << QPointF(Half, 0) << QPointF(0, Half) << QPointF(-Half, 0);
+  return Result;
+}
+
+void Shape(QPainter& Painter, const QPainterPath& Path, TSymbolPaint Paint, const QColor& Color,
+           double Line) {
+  if (Paint == spFilled) {
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(Color);
+  } else {
+    Painter.setPen(QPen(Color, Line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    Painter.setBrush(Qt::NoBrush);
+  }
+  Painter.drawPath(Path);
+}
+
+QPainterPath PathOf(const QPolygonF& Polygon) {
+  QPainterPath Path;
+  Path.addPolygon(Polygon);
+  Path.closeSubpath();
+  return Path;
+}
+
+QPainterPath CirclePath(double Radius) {
+  QPainterPath Path;
+  Path.addEllipse(QPointF(0, 0), Radius, Radius);
+  return Path;
+}
+
+void Strokes(QPainter& Painter, const QColor& Color, double Line,
+             std::initializer_list<QLineF> Lines) {
+  Painter.setPen(QPen(Color, Line, Qt::SolidLine, Qt::FlatCap));
+  for (const QLineF& Segment : Lines) Painter.drawLine(Segment);
+}
+
+// Draws the symbol about the origin in a box of Size pixels.
+void ClassicShape(QPainter& Painter, int Code, double Size, const QColor& Color) {
+  const double Half = Size / 2;
+  const double Line = std::max(1.0, std::round(Size / 12));
+  const QColor Shadow(128, 128, 128);
+  const double Drop = std::max(1.0, std::round(Size / 10));
+  const auto Shadowed = [&](const QPainterPath& Path) {
+    Painter.save();
+    Painter.translate(Drop, Drop);
+    Shape(Painter, Path, spFilled, Shadow, Line);
+    Painter.restore();
+    Shape(Painter, Path, spFilled, Color, Line);
+  };
+  const double Inner = Half - Line / 2; // hollow outlines stay inside the box
+  switch (Code) {
+  case 31:
+    return;
+  case 33:
+    return Shape(Painter, PathOf(Diamond(Half)), spFilled, Color, Line);
+  case 34:
+    return Shape(Painter, CirclePath(Half), spFilled, Color, Line);
+  case 35:
+    return Shape(Painter, PathOf(Star(Half)), spFilled, Color, Line);
+  case 36:
+    return Shape(Painter, PathOf(Triangle(Half, 0)), spFilled, Color, Line);
+  case 37:
+    return Shape(Painter, PathOf(Triangle(Half, 1)), spFilled, Color, Line);
+  case 38:
+    return Shape(Painter, PathOf(Square(Inner)), spHollow, Color, Line);
+  case 39:
+    return Shape(Painter, PathOf(Diamond(Inner)), spHollow, Color, Line);
+  case 40:
+    return Shape(Painter, CirclePath(Inner), spHollow, Color, Line);
+  case 41:
+    return Shape(Painter, PathOf(Star(Inner)), spHollow, Color, Line);
+  case 42:
+    return Shape(Painter, PathOf(Triangle(Inner, 0)), spHollow, Color, Line);
+  case 43:
+    return Shape(Painter, PathOf(Triangle(Inner, 1)), spHollow, Color, Line);
+  case 44:
+    return Shadowed(PathOf(Square(Half - Drop / 2)));
+  case 45:
+    return Shadowed(PathOf(Triangle(Half - Drop / 2, 0)));
+  case 46:
+    return Shadowed(CirclePath(Half - Drop / 2));
+  case 47:
+    return Shape(Painter, PathOf(RegularPolygon(6, Half, 90)), spFilled, Color, Line);
+  case 48:
+    return Shape(Painter, PathOf(RegularPolygon(6, Inner, 90)), spHollow, Color, Line);
+  case 49:
+    return Strokes(Painter, Color, Line, {{0, -Half, 0, Half}, {-Half, 0, Half, 0}});
+  case 50:
+    return Strokes(Painter, Color, Line,
+                   {{-Inner, -Inner, Inner, Inner}, {-Inner, Inner, Inner, -Inner}});
+  case 51: {
+    const double D = Half * 0.7;
+    return Strokes(Painter, Color, Line,
+                   {{0, -Half, 0, Half}, {-Half, 0, Half, 0}, {-D, -D, D, D}, {-D, D, D, -D}});
+  }
+  case 52:
+    return Shape(Painter, PathOf(RegularPolygon(5, Half, 90)), spFilled, Color, Line);
+  case 53:
+    return Shape(Painter, PathOf(RegularPolygon(5, Inner, 90)), spHollow, Color, Line);
+  case 54:
+    return Shape(Painter, PathOf(Triangle(Half, 2)), spFilled, Color, Line);
+  case 55:
+    return Shape(Painter, PathOf(Triangle(Half, 3)), spFilled, Color, Line);
+  case 56:
+    return Shape(Painter, PathOf(Triangle(Inner, 2)), spHollow, Color, Line);
+  case 57:
+    return Shape(Painter, PathOf(Triangle(Inner, 3)), spHollow, Color, Line);
+  case 58: // target: a ring and its centre
+    Shape(Painter, CirclePath(Inner), spHollow, Color, Line);
+    return Shape(Painter, CirclePath(std::max(1.0, Half / 3)), spFilled, Color, Line);
+  case 59: // a circle crossed upright
+    Shape(Painter, CirclePath(Inner), spHollow, Color, Line);
+    return Strokes(Painter, Color, Line, {{0, -Half, 0, Half}, {-Half, 0, Half, 0}});
+  case 60: { // a square crossed diagonally
+    Shape(Painter, PathOf(Square(Inner)), spHollow, Color, Line);
+    return Strokes(Painter, Color, Line,
+                   {{-Inner, -Inner, Inner, Inner}, {-Inner, Inner, Inner, -Inner}});
+  }
+  case 61:
+    return Shape(Painter, PathOf(RegularPolygon(8, Half, 22.5)), spFilled, Color, Line);
+  case 62:
+    return Shape(Painter, PathOf(RegularPolygon(8, Inner, 22.5)), spHollow, Color, Line);
+  case 63: { // arrow up
+    QPolygonF Arrow;
+    const double Shaft = Half * 0.35;
+    Arrow << QPointF(0, -Half) << QPointF(Half, 0) << QPointF(Shaft, 0) << QPointF(Shaft, Half)
+          << QPointF(-Shaft, Half) << QPointF(-Shaft, 0) << QPointF(-Half, 0);
+    return Shape(Painter, PathOf(Arrow), spFilled, Color, Line);
+  }
+  case 64: { // flag on a pole
+    Strokes(Painter, Color, Line, {{-Half * 0.6, -Half, -Half * 0.6, Half}});
+    QPolygonF Flag;
+    Flag << QPointF(-Half * 0.6, -Half) << QPointF(Half, -Half * 0.5) << QPointF(-Half * 0.6, 0);
+    return Shape(Painter, PathOf(Flag), spFilled, Color, Line);
+  }
+  case 65: { // house
+    QPolygonF House;
+    House << QPointF(0, -Half) << QPointF(Half, -Half * 0.1) << QPointF(Half * 0.7, -Half * 0.1)
+          << QPointF(Half * 0.7, Half) << QPointF(-Half * 0.7, Half)
+          << QPointF(-Half * 0.7, -Half * 0.1) << QPointF(-Half, -Half * 0.1);
+    return Shape(Painter, PathOf(House), spFilled, Color, Line);
+  }
+  case 66: { // half disc, flat side down
+    QPainterPath Path;
+    Path.moveTo(-Half, Half * 0.5);
+    Path.arcTo(QRectF(-Half, -Half * 0.5, 2 * Half, 2 * Half), 180, -180);
+    Path.closeSubpath();
+    return Shape(Painter, Path, spFilled, Color, Line);
+  }
+  case 67: { // thick ring
+    QPainterPath Path = CirclePath(Half);
+    Path.addEllipse(QPointF(0, 0), Half * 0.5, Half * 0.5);
+    Path.setFillRule(Qt::OddEvenFill);
+    return Shape(Painter, Path, spFilled, Color, Line);
+  }
+  default: // 32 and codes outside the set
+    return Shape(Painter, PathOf(Square(Half)), spFilled, Color, Line);
+  }
+}
+
+} // namespace
+
+int PenPixels(int MifWidth, double Dpi) {
+  if (MifWidth >= 1 && MifWidth <= 7) return MifWidth;
+  if (MifWidth < 11) return 1;
+  const double Points = (std::min(MifWidth, MaxPenWidth) - 10) / 10.0;
+  return std::clamp(PointPixels(Points, Dpi), 1, MaxPenPixels);
+}
+
+int PointPixels(double Points, double Dpi) {
+  return std::max(1, static_cast<int>(std::lround(Points * Dpi / 72)));
+}
+
+int DrawnPenPattern(int MifPattern) {
+  if (MifPattern == 1) return 1;
+  if (MifPattern >= FirstDashed && MifPattern <= LastDashed) return MifPattern;
+  return 2;
+}
+
+std::vector<int> DashRuns(int MifPattern) {
+  const int Pattern = DrawnPenPattern(MifPattern);
+  if (Pattern < FirstDashed) return {};
+  std::vector<int> Runs = WrittenRuns(Pattern);
+  if (Runs.size() % 2 != 0) Runs.insert(Runs.end(), Runs.begin(), Runs.end());
+  return Runs;
+}
+
+TFillMask FillMask(int MifPattern) {
+  constexpr TFillMask Solid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (MifPattern >= 3 && MifPattern <= 8)
+    return HatchMask(static_cast<THatchDirection>(MifPattern - 3), TLines{});
+  if (MifPattern >= 12 && MifPattern <= 19) {
+    static constexpr int Dots[] = {1, 2, 4, 8, 16, 32, 48, 56};
+    return DotMask(Dots[MifPattern - 12]);
+  }
+  if (MifPattern >= 20 && MifPattern <= 67) {
+    const auto Direction = static_cast<THatchDirection>((MifPattern - 20) / 8);
+    return HatchMask(Direction, HatchVariant(Direction, (MifPattern - 20) % 8));
+  }
+  switch (MifPattern) {
+  case 68: // bricks
+    return RowsMask({"########", "#.......", "#.......", "#.......", "########", "....#...",
+                     "....#...", "....#..."});
+  case 69: // weave
+    return RowsMask({"###.....", "###.#...", "###.##..", "....###.", ".....###", "....#.##",
+                     "....##.#", "#...###."});
+  case 70: // checks of 4 x 4
+    return RowsMask({"####....", "####....", "####....", "####....", "....####", "....####",
+                     "....####", "....####"});
+  case 71: // small crosses on a grid
+    return RowsMask({".#......", "###.....", ".#......", "........", ".....#..", "....###.",
+                     ".....#..", "........"});
+  default:
+    return Solid;
+  }
+}
+
+bool DrawsWrittenPen(const TPen& Pen) {
+  return Pen.MifPattern() != 0 && Pen.Mode() == pmCopy && Pen.Style() == psSolid;
+}
+
+bool DrawsWrittenBrush(const TBrush& Brush, TPenMode Mode) {
+  return Brush.MifPattern() != 0 && Mode == pmCopy && Brush.Bitmap() == nullptr &&
+         Brush.Style() == bsSolid;
+}
+
+bool DrawsClassicSymbol(const TFont& Font, TPenMode Mode) {
+  return Font.MifSymbolForm() == msfClassic && Mode == pmCopy;
+}
+
+bool DrawsStyledFontSymbol(const TFont& Font, TPenMode Mode) {
+  return Font.MifSymbolForm() == msfFont && Mode == pmCopy &&
+         (Font.MifSymbolStyle() != 0 || Font.MifRotation() != 0);
+}
+
+void StrokeWritten(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed) {
+  if (Points == nullptr || Count < 2) return;
+  const TPen Written = Canvas.Pen();
+  const int Pattern = DrawnPenPattern(Written.MifPattern());
+  if (Pattern == 1) return;
+  // Point widths need the image's resolution; pixel widths do not.
+  const int Width = Written.MifWidth() >= 11 ? PenPixels(Written.MifWidth(), DpiOf(Canvas.Image()))
+                                             : PenPixels(Written.MifWidth(), ScreenDpi);
+  if (Pattern == 2) {
+    // Solid lines are the canvas's own, as in the plain look.
+    Canvas.Pen().SetWidth(Width);
+    if (Closed) {
+      std::vector<TPoint> Ring(Points, Points + Count);
+      Ring.push_back(Points[0]);
+      Canvas.Polyline(Ring.data(), static_cast<int>(Ring.size()));
+    } else {
+      Canvas.Polyline(Points, Count);
+    }
+    Canvas.SetPen(Written);
+    return;
+  }
+  const std::vector<int> Runs = DashRuns(Pattern);
+  QList<qreal> Dashes(Runs.begin(), Runs.end());
+  QPen Pen(QtColor(Written.Color()), Width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+  Pen.setDashPattern(Dashes);
+  const std::vector<QPoint> Positions = PositionsOf(Points, Count, Closed);
+  TImagePainter Painter(Canvas);
+  Painter->setPen(Pen);
+  Painter->drawPolyline(Positions.data(), static_cast<int>(Positions.size()));
+}
+
+void FillWritten(TCanvas& Canvas, const TPolygonRegion& Region) {
+  const TBrush Written = Canvas.Brush();
+  const int Pattern = Written.MifPattern();
+  const bool Back = Written.MifBackColor() != clNone;
+  if (Pattern == 1 || !Region.Valid()) return;
+  if (Pattern == 2) {
+    // A solid fill is the canvas's own, as in the plain look.
+    Canvas.PaintRegion(Region);
+    return;
+  }
+  const QRegion& Pixels = Region.Pixels();
+  if (Pixels.isEmpty()) return;
+  TImagePainter Painter(Canvas);
+  Painter->setClipRegion(Pixels);
+  const QRect Box = Pixels.boundingRect();
+  if (Back) Painter->fillRect(Box, QtColor(Written.MifBackColor()));
+  Painter->setBrushOrigin(0, 0);
+  Painter->fillRect(Box, QBrush(TileOf(FillMask(Pattern), QtColor(Written.Color()))));
+}
+
+void DrawClassicSymbol(TCanvas& Canvas, TPoint Centre, int Shape, const TFont& Font) {
+  if (Shape == 31) return;
+  TImagePainter Painter(Canvas);
+  const int Size = PointPixels(Font.Size(), DpiOf(Canvas.Image()));
+  // An even size centres on the pixel's corner; an odd one on its centre.
+  const double Offset = Size % 2 == 0 ? 0 : 0.5;
+  Painter->translate(Centre.x + Offset, Centre.y + Offset);
+  ClassicShape(*Painter, Shape, Size, QtColor(Font.Color()));
+}
+
+void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, const TFont& Font) {
+  TImagePainter Painter(Canvas);
+  QFont Face(QString::fromStdString(Font.Name()));
+  Face.setPixelSize(PointPixels(Font.Size(), DpiOf(Canvas.Image())));
+  Face.setBold((Font.MifSymbolStyle() & 1) != 0 || (Font.Style() & fsBold) != 0);
+  Face.setStyleStrategy(QFont::NoAntialias);
+  const QString Text = QString::fromLatin1(Marker.data(), static_cast<qsizetype>(Marker.size()));
+  const QFontMetrics Metrics(Face, &Canvas.Image());
+  const QPointF Origin(-Metrics.horizontalAdvance(Text) / 2,
+                       -Metrics.height() / 2 + Metrics.ascent());
+  Painter->setFont(Face);
+  Painter->translate(Centre.x, Centre.y);
+  Painter->rotate(-Font.MifRotation()); // counter-clockwise on the screen
+  const auto Around = [&](const QColor& Color, int Radius) {
+    Painter->setPen(Color);
+    for (int DY = -Radius; DY <= Radius; ++DY)
+      for (int DX = -Radius; DX <= Radius; ++DX)
+        if (DX != 0 || DY != 0) Painter->drawText(Origin + QPointF(DX, DY), Text);
+  };
+  const int Style = Font.MifSymbolStyle();
+  if (Style & 32) {
+    Painter->setPen(QColor(128, 128, 128));
+    Painter->drawText(Origin + QPointF(2, 2), Text);
+  }
+  if (Style & 256) Around(Qt::white, 2);
+  if (Style & 16) Around(Qt::black, 1);
+  Painter->setPen(QtColor(Font.Color()));
+  Painter->drawText(Origin, Text);
+}
+
+void DrawWrittenPolyline(const TPaintContext& Context, const TParts& Parts) {
+  TCanvas& Canvas = *Context.Canvas;
+  const bool Written = DrawsWrittenPen(Canvas.Pen());
+  TPixels& Pixels = *Context.Pixels;
+  for (const TPart& Part : Parts) {
+    Context.ToPixels(Part.Points(), Pixels);
+    const int Count = static_cast<int>(Pixels.size());
+    if (Written)
+      StrokeWritten(Canvas, Pixels.data(), Count);
+    else
+      Canvas.Polyline(Pixels.data(), Count);
+  }
+}
+
+// The rings combine as in the plain look (exclusive-or, or each ring filled
+// on its own when the map asks for that); only the fill and the lines change.
+void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
+  TCanvas& Canvas = *Context.Canvas;
+  const bool WrittenBrush = DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode());
+  const bool WrittenPen = DrawsWrittenPen(Canvas.Pen());
+  TPixels& Pixels = *Context.Pixels;
+  Pixels.clear();
+  std::vector<int> Starts;
+  for (const TPart& Part : Parts) {
+    Starts.push_back(static_cast<int>(Pixels.size()));
+    Context.ToPixels(Part.Points(), Pixels, true);
+  }
+  Starts.push_back(static_cast<int>(Pixels.size()));
+  const std::size_t RingCount = Starts.size() - 1;
+  const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
+  const auto Count = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
+  const auto Fill = [&](const TPolygonRegion& Region) {
+    if (WrittenBrush)
+      FillWritten(Canvas, Region);
+    else
+      Canvas.PaintRegion(Region);
+  };
+  const auto Stroke = [&](std::size_t Index, bool Closed) {
+    if (WrittenPen) {
+      StrokeWritten(Canvas, Ring(Index), Count(Index), Closed);
+    } else if (Closed && Count(Index) > 1) {
+      std::vector<TPoint> Closing(Ring(Index), Ring(Index) + Count(Index));
+      Closing.push_back(Closing.front());
+      Canvas.Polyline(Closing.data(), static_cast<int>(Closing.size()));
+    } else {
+      Canvas.Polyline(Ring(Index), Count(Index));
+    }
+  };
+
+  if (Context.LumaraDraw) {
+    for (std::size_t Index = 0; Index < RingCount; ++Index) {
+      if (!WrittenBrush && !WrittenPen) {
+        Canvas.Polygon(Ring(Index), Count(Index));
+        continue;
+      }
+      if (Count(Index) >= 3) Fill(TPolygonRegion(Ring(Index), Count(Index), pfAlternate));
+      Stroke(Index, true);
+    }
+    return;
+  }
+  TPolygonRegion Combined;
+  bool HaveCombined = false;
+  for (std::size_t Index = 0; Index < RingCount; ++Index) {
+    TPolygonRegion Part(Ring(Index), Count(Index));
+    if (!Part.Valid()) continue;
+    if (!HaveCombined) {
+      Combined = std::move(Part);
+      HaveCombined = true;
+    } else {
+      Combined.AppendXor(Part);
+    }
+  }
+  if (HaveCombined) Fill(Combined);
+  for (std::size_t Index = 0; Index < RingCount; ++Index) Stroke(Index, false);
+}
+
+void DrawWrittenMarker(TCanvas& Canvas, TPoint Centre, TPoint CellCorner, int Shape,
+                       std::string_view Marker) {
+  const TFont& Font = Canvas.Font();
+  const TPenMode Mode = Canvas.Pen().Mode();
+  if (DrawsClassicSymbol(Font, Mode))
+    DrawClassicSymbol(Canvas, Centre, Shape, Font);
+  else if (DrawsStyledFontSymbol(Font, Mode))
+    DrawFontSymbol(Canvas, Centre, Marker, Font);
+  else
+    Canvas.TextOut(CellCorner.x, CellCorner.y, Marker);
+}
+
+} // namespace MifStyles
