@@ -292,6 +292,8 @@ void TLumara::Paint() {
   Image.Pen().SetMode(pmCopy);
   Image.Brush().SetStyle(bsSolid);
   Image.Brush().SetColor(Color());
+  // The last paint may have left the selection pattern on the brush.
+  Image.Brush().SetBitmap(nullptr);
   Image.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
   if (FLayers->Count() == 0) return;
   PaintLayers();

@@ -162,13 +162,18 @@ TEST_F(StylePaintTest, DashedPensDrawTheirRunsFromTheStart) {
 
 TEST_F(StylePaintTest, PenWidthPatternOneAndScaledDashes) {
   Read("Pline 2\n-170 40\n170 40\nPen (1,1,0)\n"    // nothing
-       "Pline 2\n-170 0\n170 0\nPen (5,2,0)\n"      // solid, 5 pixels
+       "Pline 2\n-170 0\n-10 0\nPen (5,2,0)\n"      // solid, 5 pixels
+       "Pline 2\n10 0\n170 0\nPen (40,2,0)\n"       // 3 points: 4 pixels at 96 dpi
        "Pline 2\n-180 -40\n20 -40\nPen (4,8,0)\n"); // runs of 96 and 16
   const QImage Image = Painted();
   EXPECT_EQ(Row(Image, 50, 10, 350), std::vector<QRgb>(340, Background)) << "pattern 1";
-  int Thick = 0;
-  for (int Y = 80; Y < 100; ++Y) Thick += (Image.pixel(180, Y) & 0xFFFFFF) == 0;
-  EXPECT_EQ(Thick, 5);
+  const auto Thickness = [&](int X) {
+    int Thick = 0;
+    for (int Y = 80; Y < 100; ++Y) Thick += (Image.pixel(X, Y) & 0xFFFFFF) == 0;
+    return Thick;
+  };
+  EXPECT_EQ(Thickness(100), 5);
+  EXPECT_EQ(Thickness(260), 4);
   const std::vector<int> Runs = RunsOf(Row(Image, 130, 0, 199), 0);
   ASSERT_GE(Runs.size(), 3u);
   EXPECT_EQ(Runs[0], 96) << "dashes scale with the width";
@@ -314,6 +319,21 @@ TEST_F(StylePaintTest, TheBasicLookIgnoresWrittenStyles) {
   EXPECT_EQ(Painted(), Plain);
   Map->SetStyleMode(smFull);
   EXPECT_NE(Painted(), Plain);
+}
+
+// Without fast selection a selected region is filled with the selection
+// pattern, in either look; the pattern stays within the region, also on the
+// paints that follow (switching the look paints again).
+TEST_F(StylePaintTest, SelectedRegionsShowTheSelectionPattern) {
+  Read("Region 1\n5\n-160 30\n-100 30\n-100 -30\n-160 -30\n-160 30\nPen (1,2,0)\n"
+       "Brush (7,255)\n");
+  Map->SetFastSelection(false);
+  Layer().GetObjects(0)->Select();
+  const QImage Full = Painted();
+  EXPECT_EQ(Full.pixel(200, 90) & 0xFFFFFF, Background);
+  EXPECT_EQ(Painted(), Full) << "the second paint";
+  Map->SetStyleMode(smBasic);
+  EXPECT_EQ(Painted(), Full);
 }
 
 TEST_F(StylePaintTest, HighlightsDrawnTwiceRestoreEveryPixel) {
