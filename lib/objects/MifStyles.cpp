@@ -633,6 +633,70 @@ void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
   for (std::size_t Index = 0; Index < RingCount; ++Index) Stroke(Index, false);
 }
 
+namespace {
+
+// Fills and outlines a closed outline (Ring, the outline's pixels) with the
+// written brush and pen; what was not written draws plain.
+void DrawWrittenShape(TCanvas& Canvas, const std::vector<TPoint>& Area,
+                      const std::vector<TPoint>& Ring) {
+  const bool WrittenBrush = DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode());
+  const bool WrittenPen = DrawsWrittenPen(Canvas.Pen());
+  const int AreaCount = static_cast<int>(Area.size());
+  const int RingCount = static_cast<int>(Ring.size());
+  if (WrittenBrush) {
+    FillWritten(Canvas, TPolygonRegion(Area.data(), AreaCount, pfAlternate));
+  } else if (Canvas.Brush().Style() != bsClear) {
+    const TPen Pen = Canvas.Pen();
+    Canvas.Pen().SetStyle(psClear);
+    Canvas.Polygon(Area.data(), AreaCount);
+    Canvas.SetPen(Pen);
+  }
+  if (WrittenPen) {
+    StrokeWritten(Canvas, Ring.data(), RingCount, true);
+  } else {
+    const TBrush Brush = Canvas.Brush();
+    Canvas.Brush().SetStyle(bsClear);
+    Canvas.Polygon(Ring.data(), RingCount);
+    Canvas.SetBrush(Brush);
+  }
+}
+
+} // namespace
+
+void DrawWrittenBox(TCanvas& Canvas, int X1, int Y1, int X2, int Y2) {
+  if (!DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) && !DrawsWrittenPen(Canvas.Pen()))
+    return Canvas.Rectangle(X1, Y1, X2, Y2);
+  if (X2 < X1) std::swap(X1, X2);
+  if (Y2 < Y1) std::swap(Y1, Y2);
+  if (X1 == X2 || Y1 == Y2) return;
+  // The area's corners bound the pixels X1..X2-1; the outline runs through
+  // the outer pixels themselves.
+  DrawWrittenShape(Canvas, {{X1, Y1}, {X2, Y1}, {X2, Y2}, {X1, Y2}},
+                   {{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}});
+}
+
+void DrawWrittenEllipse(TCanvas& Canvas, TPoint Centre, std::int64_t Radius) {
+  const auto Clamped = [](std::int64_t Value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Value, INT32_MIN, INT32_MAX));
+  };
+  if (!DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) && !DrawsWrittenPen(Canvas.Pen()))
+    return Canvas.Ellipse(Clamped(Centre.x - Radius), Clamped(Centre.y - Radius),
+                          Clamped(Centre.x + Radius), Clamped(Centre.y + Radius));
+  if (Radius <= 0) return;
+  // A polygon of about two pixels a side, at most 1024 sides: beyond that
+  // the circle is far larger than any window, and what shows is its edge.
+  const int Sides = static_cast<int>(std::clamp<std::int64_t>(Radius * 3, 8, 1024));
+  std::vector<TPoint> Ring;
+  Ring.reserve(static_cast<std::size_t>(Sides));
+  for (int Index = 0; Index < Sides; ++Index) {
+    const double Angle = 2 * std::numbers::pi * Index / Sides;
+    Ring.push_back(
+        {Clamped(Centre.x + std::llround(static_cast<double>(Radius) * std::cos(Angle))),
+         Clamped(Centre.y + std::llround(static_cast<double>(Radius) * std::sin(Angle)))});
+  }
+  DrawWrittenShape(Canvas, Ring, Ring);
+}
+
 void DrawWrittenMarker(TCanvas& Canvas, TPoint Centre, TPoint CellCorner, int Shape,
                        std::string_view Marker) {
   const TFont& Font = Canvas.Font();

@@ -77,6 +77,10 @@ void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, con
 // plain look.
 void DrawWrittenPolyline(const TPaintContext& Context, const TParts& Parts);
 void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts);
+// A box as the canvas's Rectangle takes it, and a circle about Centre of
+// Radius pixels, filled and outlined as written.
+void DrawWrittenBox(TCanvas& Canvas, int X1, int Y1, int X2, int Y2);
+void DrawWrittenEllipse(TCanvas& Canvas, TPoint Centre, std::int64_t Radius);
 // A point's marker, whose plain cell has its top-left corner at CellCorner.
 void DrawWrittenMarker(TCanvas& Canvas, TPoint Centre, TPoint CellCorner, int Shape,
                        std::string_view Marker);

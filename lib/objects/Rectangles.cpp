@@ -1,6 +1,7 @@
 #include "Rectangles.h"
 
 #include "Canvas.h"
+#include "MifStyles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,10 +117,14 @@ void TRectangle::Draw() {
   const int Margin = std::max(1, Canvas.Pen().Width());
   const TPoint SouthWest = View.MapToScreen(X0(), Y0(), false);
   const TPoint NorthEast = View.MapToScreen(X1(), Y1(), false);
-  Canvas.Rectangle(EdgePixel(SouthWest.x, View.ClientWidth(), Margin),
-                   EdgePixel(NorthEast.y, View.ClientHeight(), Margin),
-                   EdgePixel(NorthEast.x, View.ClientWidth(), Margin),
-                   EdgePixel(SouthWest.y, View.ClientHeight(), Margin));
+  const int Left = EdgePixel(SouthWest.x, View.ClientWidth(), Margin);
+  const int Top = EdgePixel(NorthEast.y, View.ClientHeight(), Margin);
+  const int Right = EdgePixel(NorthEast.x, View.ClientWidth(), Margin);
+  const int Bottom = EdgePixel(SouthWest.y, View.ClientHeight(), Margin);
+  if (Context.WrittenStyles)
+    MifStyles::DrawWrittenBox(Canvas, Left, Top, Right, Bottom);
+  else
+    Canvas.Rectangle(Left, Top, Right, Bottom);
 }
 
 void TRectangle::DrawSelection() {
@@ -217,7 +222,10 @@ void TCircle::Draw() {
   const TPoint C = Context.View->MapToScreen(X(), Y(), false);
   const TPoint E = Context.View->MapToScreen(X() + Reach(), Y(), false);
   const std::int64_t R = std::int64_t{E.x} - C.x;
-  Context.Canvas->Ellipse(ToInt(C.x - R), ToInt(C.y - R), ToInt(C.x + R), ToInt(C.y + R));
+  if (Context.WrittenStyles)
+    MifStyles::DrawWrittenEllipse(*Context.Canvas, C, R);
+  else
+    Context.Canvas->Ellipse(ToInt(C.x - R), ToInt(C.y - R), ToInt(C.x + R), ToInt(C.y + R));
 }
 
 void TCircle::DrawSelection() {

@@ -295,6 +295,43 @@ TEST_F(StylePaintTest, FontSymbolsTakeTheirStyleBitsAndRotation) {
   EXPECT_EQ(TurnedHeight, Width);
 }
 
+// Files give no rectangles or circles, but a program may give them written
+// styles: the full look draws those too, and plain pens and brushes as ever.
+TEST_F(StylePaintTest, RectanglesAndCirclesTakeWrittenStyles) {
+  auto& Box = static_cast<TRectangle&>(*Layer().NewObject(&NewMapObject<TRectangle>));
+  Box.SetX0(-160);
+  Box.SetY0(-30);
+  Box.SetX1(-100);
+  Box.SetY1(30);
+  auto& Circle = static_cast<TCircle&>(*Layer().NewObject(&NewMapObject<TCircle>));
+  Circle.SetX(60);
+  Circle.SetY(0);
+  Circle.SetRadius(40);
+  Map->SetStyleMode(smBasic);
+  const QImage Plain = Painted();
+  Map->SetStyleMode(smFull);
+  for (TCustomMapObject* Shape :
+       {static_cast<TCustomMapObject*>(&Box), static_cast<TCustomMapObject*>(&Circle)}) {
+    Shape->Brush().SetColor(clBlue);
+    Shape->Brush().SetMifPattern(3);
+    Shape->Pen().SetMifPattern(1);
+  }
+  const QImage Written = Painted();
+  // Inside each, the rows of the horizontal hatch and the map between them.
+  for (const QPoint Inside : {QPoint(50, 90), QPoint(240, 90)})
+    for (int Y = Inside.y(); Y < Inside.y() + 8; ++Y)
+      EXPECT_EQ(Written.pixel(Inside.x(), Y) & 0xFFFFFF, Y % 8 == 0 ? Blue : Background)
+          << Inside.x() << "," << Y;
+  EXPECT_EQ(Written.pixel(20, 70) & 0xFFFFFF, Background) << "pen pattern 1: no outline";
+  EXPECT_NE(Plain.pixel(20, 70) & 0xFFFFFF, Background);
+  for (TCustomMapObject* Shape :
+       {static_cast<TCustomMapObject*>(&Box), static_cast<TCustomMapObject*>(&Circle)}) {
+    Shape->Brush() = Layer().DefaultBrush();
+    Shape->Pen() = Layer().DefaultPen();
+  }
+  EXPECT_EQ(Painted(), Plain) << "plain styles draw as in the basic look";
+}
+
 // A map in the plain look draws what it always drew, whatever the file wrote.
 TEST_F(StylePaintTest, TheBasicLookIgnoresWrittenStyles) {
   const std::string Objects = "Region 1\n5\n-160 30\n-100 30\n-100 -30\n-160 -30\n-160 30\n"
