@@ -207,7 +207,9 @@ int RunRender(const QStringList& Arguments) {
   const QCommandLineOption Zoom(
       "zoom", "Zoom; 1 shows the whole map width (default: fit the extent).", "Z");
   const QCommandLineOption Repeat("repeat", "Paint N times and print the median paint time.", "N");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat, KeepGoingOption()});
+  const QCommandLineOption Labels("labels",
+                                  "Label the objects of every layer with their first field.");
+  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Labels, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
@@ -222,6 +224,8 @@ int RunRender(const QStringList& Arguments) {
   TLumara& Map = Session.Map();
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
   for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
+  if (Parser.isSet(Labels))
+    for (TMapLayer& Layer : *Map.Layers()) Layer.SetAutoLabel(true);
   if (const std::optional<TMapBounds> Extent = VertexBounds(*Map.Layers()))
     FitView(Map, *Extent, !Middle, !Magnification);
   if (Middle) {

@@ -25,6 +25,8 @@
 
 class QResizeEvent;
 class QWheelEvent;
+class TLabelPass;
+struct TPlacedLabel;
 
 class TLumara : public TCustomControl, public TMapHost {
   Q_OBJECT
@@ -135,6 +137,8 @@ public:
   [[nodiscard]] TCanvas* GetMapCanvas();
   // The off-screen image of the last paint.
   [[nodiscard]] TBitmap* MapBitmap() const { return FMapBitmap.get(); }
+  // The labels the last paint placed (layers with AutoLabel on).
+  [[nodiscard]] const std::vector<TPlacedLabel>& PlacedLabels() const;
   // One flag, not a counter: EndUpdate ends any number of BeginUpdate calls.
   void BeginUpdate() override { FInUpdate = true; }
   void EndUpdate(bool Repaint) override;
@@ -355,6 +359,7 @@ private:
   // a list can tell cheaply whether its entries may have gone.
   std::uint64_t FLeaveCount = 0;
   TPickIndex FPickIndex;
+  std::unique_ptr<TLabelPass> FLabels; // made by the first paint that has layers
   std::vector<std::size_t> FPickSlots; // reused between picks
 };
 

@@ -81,6 +81,7 @@ void TSymbol::Draw() {
   Canvas.Brush().SetStyle(bsClear);
   Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
   Canvas.Brush().SetStyle(bsSolid);
+  FDrawnCell = Rect(Cell.Left, Cell.Top, Cell.Left + Width, Cell.Top + Height);
 }
 
 void TSymbol::DrawSelection() {
