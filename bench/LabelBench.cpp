@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -49,11 +50,23 @@ struct TDemoMap {
     for (TMapLayer* Layer : {Countries, Cities}) Layer->SetLabelHalo(Halo);
   }
 
-  double PaintMilliseconds() {
+  // The wall time of a paint, and the processor time of this thread (less
+  // disturbed by other work on a shared machine).
+  struct TTimes {
+    double Wall = 0, Processor = 0;
+  };
+  TTimes Paint() {
     const auto Started = std::chrono::steady_clock::now();
+    const double ProcessorStarted = ThreadMilliseconds();
     Map->Paint();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started)
-        .count();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started)
+                .count(),
+            ThreadMilliseconds() - ProcessorStarted};
+  }
+  static double ThreadMilliseconds() {
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) * 1e3 + static_cast<double>(Now.tv_nsec) / 1e6;
   }
 };
 
@@ -72,20 +85,26 @@ void BM_LabelsAddedToRepaint(benchmark::State& State) {
   }
   const bool Halo = State.range(1) != 0;
   const auto Which = static_cast<int>(State.range(2));
-  double Without = 0, With = 0;
+  TDemoMap::TTimes Without, With;
   std::size_t Placed = 0;
   for (auto _ : State) {
     Demo.Label(false, Halo, Which);
-    Without += Demo.PaintMilliseconds();
+    const TDemoMap::TTimes Plain = Demo.Paint();
     Demo.Label(true, Halo, Which);
-    With += Demo.PaintMilliseconds();
+    const TDemoMap::TTimes Labelled = Demo.Paint();
+    Without.Wall += Plain.Wall;
+    Without.Processor += Plain.Processor;
+    With.Wall += Labelled.Wall;
+    With.Processor += Labelled.Processor;
     Placed = Demo.Map->PlacedLabels().size();
   }
   const auto Paints = static_cast<double>(State.iterations());
-  State.counters["ms_without"] = Without / Paints;
-  State.counters["ms_with"] = With / Paints;
-  State.counters["ms_added"] = (With - Without) / Paints;
-  State.counters["ratio"] = With / Without;
+  State.counters["ms_without"] = Without.Wall / Paints;
+  State.counters["ms_added"] = (With.Wall - Without.Wall) / Paints;
+  State.counters["ratio"] = With.Wall / Without.Wall;
+  State.counters["cpu_ms_without"] = Without.Processor / Paints;
+  State.counters["cpu_ms_added"] = (With.Processor - Without.Processor) / Paints;
+  State.counters["cpu_ratio"] = With.Processor / Without.Processor;
   State.counters["labels"] = static_cast<double>(Placed);
   State.counters["displayed"] = Demo.Map->Displayed()->Count();
 }

@@ -19,6 +19,15 @@ constexpr int MarkerGap = 2;
 constexpr int AreaRows = 9;
 // Stretches of an area tried for its label.
 constexpr int AreaPlacesTried = 3;
+// An area's rings are read at no more than about this many points each:
+// enough to find a place inside at any scale a label fits, and it keeps the
+// cost of a large area's label independent of its detail.
+constexpr int RingSamples = 128;
+// Other rings narrower and lower than this many pixels are left out.
+constexpr int TinyRing = 3;
+// Texts longer than this go to the canvas in pieces of it (the canvas keeps
+// the glyphs of short texts, and draws longer ones much more slowly).
+constexpr qsizetype PieceLength = 8;
 // Bounds of the texts kept between paints: fonts, and texts per font.
 constexpr std::size_t MaxTextCaches = 16;
 constexpr std::size_t MaxTexts = 1 << 16;
@@ -34,10 +43,6 @@ bool Inside(const TRect& Box, const TRect& Outer) {
 
 int FloorDivide(int Value, int Divisor) {
   return Value >= 0 ? Value / Divisor : -((-Value + Divisor - 1) / Divisor);
-}
-
-bool IsAsciiText(std::string_view Text) {
-  return std::all_of(Text.begin(), Text.end(), [](char C) { return IsAscii(C); });
 }
 
 // The index of the field named Name (letter case ignored) among Fields; -1
@@ -114,6 +119,18 @@ bool WidestRunOnRow(std::span<const TPixelRing> Rings, int Y, const TRect& Clip,
     }
   }
   return Found;
+}
+
+// Window positions of every Step-th point of Points (clipped as drawing
+// clips them), so that a ring has at most about RingSamples of them.
+void SampledPixels(const TMapPoints& Points, const TViewTransform& View, TPixelRing& Ring) {
+  Ring.clear();
+  const int Count = Points.Count();
+  const int Step = std::max(1, Count / RingSamples);
+  for (int Index = 0; Index < Count; Index += Step) {
+    const TMapPoint& Point = Points[Index];
+    Ring.push_back(View.MapToScreen(Point.X(), Point.Y(), true));
+  }
 }
 
 bool AnyLabelled(const TMapLayers& Layers) {
@@ -277,8 +294,16 @@ const TLabelPass::TShownText* TLabelPass::LabelText(const TCandidate& Candidate,
   if (Shown.Text.isEmpty()) return nullptr;
   // The canvas shows valid UTF-8 as it is: text in another character set
   // goes to it re-encoded.
-  Shown.Bytes = IsAsciiText(Value) ? Value : Shown.Text.toStdString();
-  Shown.Width = Canvas.TextWidth(Shown.Bytes);
+  for (qsizetype Start = 0; Start < Shown.Text.size();) {
+    qsizetype Length = std::min(PieceLength, Shown.Text.size() - Start);
+    if (Start + Length < Shown.Text.size() && Shown.Text[Start + Length].isLowSurrogate())
+      --Length; // a character of two units stays whole
+    std::string Piece = Shown.Text.mid(Start, Length).toStdString();
+    Shown.Offsets.push_back(Shown.Width);
+    Shown.Width += Canvas.TextWidth(Piece);
+    Shown.Pieces.push_back(std::move(Piece));
+    Start += Length;
+  }
   return &Texts.emplace(std::move(Value), std::move(Shown)).first->second;
 }
 
@@ -340,15 +365,19 @@ void TLabelPass::AreaPlaces(TCustomMapObject& Object, int Width, int Height) {
   }
   if (!Largest) return;
   const TMapBounds& Chosen = Largest->Points().Bounds();
+  // Rings too small to show (a few pixels) change nothing about where a
+  // label fits.
+  const Extended Pixel = 1 / FContext->View->Scale();
   std::size_t Used = 0;
   for (const TPart& Part : Object.Parts()) {
     const TMapBounds& B = Part.Points().Bounds();
-    if (&Part != Largest && (Part.Points().Count() < 3 || B.MaxX < Chosen.MinX ||
+    const bool Tiny = B.MaxX - B.MinX < TinyRing * Pixel && B.MaxY - B.MinY < TinyRing * Pixel;
+    if (&Part != Largest && (Part.Points().Count() < 3 || Tiny || B.MaxX < Chosen.MinX ||
                              B.MinX > Chosen.MaxX || B.MaxY < Chosen.MinY || B.MinY > Chosen.MaxY))
       continue;
     if (FRings.size() <= Used) FRings.emplace_back();
     TPixelRing& Ring = FRings[Used++];
-    FContext->ToPixels(Part.Points(), Ring);
+    SampledPixels(Part.Points(), *FContext->View, Ring);
     if (&Part == Largest) FLine = Ring;
   }
   TRect Bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -390,18 +419,22 @@ void TLabelPass::Places(TCustomMapObject& Object, int Width, int Height) {
   }
 }
 
-void TLabelPass::Draw(TCanvas& Canvas, const TRect& Box, const std::string& Bytes, bool Halo,
+void TLabelPass::Draw(TCanvas& Canvas, const TRect& Box, const TShownText& Shown, bool Halo,
                       TColor TextColor, TColor Background) const {
   const int Margin = Halo ? 1 : 0;
   const int X = Box.Left + Margin, Y = Box.Top + Margin;
+  const auto Write = [&](int Left, int Top) {
+    for (std::size_t Piece = 0; Piece < Shown.Pieces.size(); ++Piece)
+      Canvas.TextOut(Left + Shown.Offsets[Piece], Top, Shown.Pieces[Piece]);
+  };
   if (Halo) {
     Canvas.Font().SetColor(Background);
     for (int DY = -1; DY <= 1; ++DY)
       for (int DX = -1; DX <= 1; ++DX)
-        if (DX != 0 || DY != 0) Canvas.TextOut(X + DX, Y + DY, Bytes);
+        if (DX != 0 || DY != 0) Write(X + DX, Y + DY);
     Canvas.Font().SetColor(TextColor);
   }
-  Canvas.TextOut(X, Y, Bytes);
+  Write(X, Y);
 }
 
 void TLabelPass::Run(const TMapObjectsList& Displayed, const TMapLayers& Layers,
@@ -443,7 +476,7 @@ void TLabelPass::Run(const TMapObjectsList& Displayed, const TMapLayers& Layers,
     for (const TRect& Box : FPlaces) {
       if (!Inside(Box, FClient) || !FGrid.Free(Box)) continue;
       FGrid.Add(Box);
-      Draw(Canvas, Box, Shown->Bytes, Halo, Canvas.Font().Color(), Background);
+      Draw(Canvas, Box, *Shown, Halo, Canvas.Font().Color(), Background);
       FPlaced.push_back({Box, Shown->Text, Candidate.Object});
       FLabelled.insert(Candidate.Object);
       break;

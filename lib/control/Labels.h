@@ -42,7 +42,7 @@ public:
   void Add(const TRect& Box);
 
 private:
-  static constexpr int CellSize = 64;
+  static constexpr int CellSize = 32;
   struct TCellRange {
     int Column0, Row0, Column1, Row1;
   };
@@ -102,7 +102,10 @@ private:
   // measuring text costs more than placing it.
   struct TShownText {
     QString Text;
-    std::string Bytes; // what the canvas is given
+    // What the canvas is given: short pieces, one after the other, and
+    // where each starts relative to the first.
+    std::vector<std::string> Pieces;
+    std::vector<int> Offsets;
     int Width = 0;
   };
   struct TTextCache {
@@ -140,8 +143,8 @@ private:
   void AreaPlaces(TCustomMapObject& Object, int Width, int Height);
   // Box of a label centred on Point.
   void CentredPlace(TPoint Point, int Width, int Height);
-  void Draw(TCanvas& Canvas, const TRect& Box, const std::string& Bytes, bool Halo,
-            TColor TextColor, TColor Background) const;
+  void Draw(TCanvas& Canvas, const TRect& Box, const TShownText& Shown, bool Halo, TColor TextColor,
+            TColor Background) const;
 
   const TPaintContext* FContext = nullptr; // not owned: the paint's, during Run
   TRect FClient;
