@@ -85,6 +85,10 @@ void BM_LabelsAddedToRepaint(benchmark::State& State) {
   }
   const bool Halo = State.range(1) != 0;
   const auto Which = static_cast<int>(State.range(2));
+  // The first labelled paint measures every text it meets; later ones find
+  // them measured. It is reported apart.
+  Demo.Label(true, Halo, Which);
+  const TDemoMap::TTimes First = Demo.Paint();
   TDemoMap::TTimes Without, With;
   std::size_t Placed = 0;
   for (auto _ : State) {
@@ -105,6 +109,7 @@ void BM_LabelsAddedToRepaint(benchmark::State& State) {
   State.counters["cpu_ms_without"] = Without.Processor / Paints;
   State.counters["cpu_ms_added"] = (With.Processor - Without.Processor) / Paints;
   State.counters["cpu_ratio"] = With.Processor / Without.Processor;
+  State.counters["ms_first_labelled"] = First.Wall;
   State.counters["labels"] = static_cast<double>(Placed);
   State.counters["displayed"] = Demo.Map->Displayed()->Count();
 }
