@@ -204,18 +204,18 @@ std::vector<TInsideRun> WidestInsideRuns(std::span<const TPixelRing> Rings, cons
   return Runs;
 }
 
-bool LongestSegmentMiddle(const TPixels& Line, const TRect& Clip, TPoint& Middle) {
-  double Longest = -1;
+bool LongestSegmentMiddle(const TPixels& Line, const TRect& Clip, TPoint& Middle, double& Length) {
+  Length = -1;
   for (std::size_t I = 1; I < Line.size(); ++I) {
     double AX = Line[I - 1].x, AY = Line[I - 1].y, BX = Line[I].x, BY = Line[I].y;
     if (!ClipSegment(AX, AY, BX, BY, Clip)) continue;
-    const double Length = std::hypot(BX - AX, BY - AY);
-    if (Length <= Longest) continue;
-    Longest = Length;
+    const double Piece = std::hypot(BX - AX, BY - AY);
+    if (Piece <= Length) continue;
+    Length = Piece;
     Middle = {static_cast<std::int32_t>(std::lround((AX + BX) / 2)),
               static_cast<std::int32_t>(std::lround((AY + BY) / 2))};
   }
-  return Longest >= 0;
+  return Length >= 0;
 }
 
 int TLabelPass::LayerSlot(TMapLayer* Layer, const TMapLayers& Layers) {
@@ -330,14 +330,8 @@ void TLabelPass::LinePlaces(TCustomMapObject& Object, int Width, int Height) {
   for (const TPart& Part : Object.Parts()) {
     FContext->ToPixels(Part.Points(), FLine);
     TPoint Middle;
-    if (!LongestSegmentMiddle(FLine, FClient, Middle)) continue;
-    // The longest piece of this part: measure it again to compare parts.
     double Longest = 0;
-    for (std::size_t I = 1; I < FLine.size(); ++I) {
-      double AX = FLine[I - 1].x, AY = FLine[I - 1].y, BX = FLine[I].x, BY = FLine[I].y;
-      if (ClipSegment(AX, AY, BX, BY, FClient))
-        Longest = std::max(Longest, std::hypot(BX - AX, BY - AY));
-    }
+    if (!LongestSegmentMiddle(FLine, FClient, Middle, Longest)) continue;
     if (Longest > BestLength) {
       BestLength = Longest;
       Best = Middle;

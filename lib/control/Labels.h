@@ -75,8 +75,9 @@ struct TInsideRun {
                                                        int Rows);
 
 // The middle of the longest piece of a segment of Line that lies within
-// Clip; false when no segment shows there.
-[[nodiscard]] bool LongestSegmentMiddle(const TPixels& Line, const TRect& Clip, TPoint& Middle);
+// Clip, and its length; false when no segment shows there.
+[[nodiscard]] bool LongestSegmentMiddle(const TPixels& Line, const TRect& Clip, TPoint& Middle,
+                                        double& Length);
 
 // A label the last pass drew: its box (halo included) and its text.
 struct TPlacedLabel {
