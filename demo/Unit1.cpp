@@ -368,6 +368,8 @@ void TForm1::FormCreate(TObject*) {
     Guarded(this, [&] {
       TMapLayer* Layer = Layers.Add(FileNameBytes(MapPath(Map.File)), Map.Name);
       if (&Map == &MapFiles[0]) Layer->SetSelectable(false); // the ocean is the background
+      // Clicking the cities' label indicator names the largest ones first.
+      if (&Map == &MapFiles[3]) Layer->SetLabelPriorityField("population");
     });
   }
   OpenDialog->SetInitialDir(QCoreApplication::applicationDirPath());

@@ -220,7 +220,9 @@ int RunRender(const QStringList& Arguments) {
       "basic: colours only (default); full: line widths and patterns, fill patterns and point "
       "symbols as the files wrote them.",
       "LOOK", "basic");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, KeepGoingOption()});
+  const QCommandLineOption Labels("labels",
+                                  "Label the objects of every layer with their first field.");
+  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, Labels, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
@@ -237,6 +239,8 @@ int RunRender(const QStringList& Arguments) {
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
   Map.SetStyleMode(Look);
   for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
+  if (Parser.isSet(Labels))
+    for (TMapLayer& Layer : *Map.Layers()) Layer.SetAutoLabel(true);
   if (const std::optional<TMapBounds> Extent = VertexBounds(*Map.Layers()))
     FitView(Map, *Extent, !Middle, !Magnification);
   if (Middle) {

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Canvas.h"
+#include "Labels.h"
 #include "MapObject.h"
 #include "NumberText.h"
 #include "TraceMessage.h"
@@ -308,6 +309,9 @@ void TLumara::PaintLayers() {
     FLayers->GetLayer(Index)->Paint();
     ShowProgress(Index);
   }
+  // Labels go over every layer and under the highlights.
+  if (!FLabels) FLabels = std::make_unique<TLabelPass>();
+  FLabels->Run(*FDisplayed, *FLayers, FContext, Color());
   if (FFastSelection) FSelection->Paint();
   TCanvas& Image = *FMapBitmap->Canvas();
   Image.Pen().SetMode(pmCopy);
@@ -315,6 +319,11 @@ void TLumara::PaintLayers() {
   Image.Brush().SetColor(Color());
   StopProgress();
   if (FOnUpdate) FOnUpdate(this);
+}
+
+const std::vector<TPlacedLabel>& TLumara::PlacedLabels() const {
+  static const std::vector<TPlacedLabel> None;
+  return FLabels ? FLabels->Placed() : None;
 }
 
 void TLumara::AssignToBitmap(TBitmap& Bitmap) {

@@ -25,6 +25,8 @@
 
 class QResizeEvent;
 class QWheelEvent;
+class TLabelPass;
+struct TPlacedLabel;
 
 // How objects draw the styles their MIF files wrote: colours only (the
 // plain look), or widths, dash patterns, fill patterns and point symbols as
@@ -151,6 +153,8 @@ public:
   [[nodiscard]] TCanvas* GetMapCanvas();
   // The off-screen image of the last paint.
   [[nodiscard]] TBitmap* MapBitmap() const { return FMapBitmap.get(); }
+  // The labels the last paint placed (layers with AutoLabel on).
+  [[nodiscard]] const std::vector<TPlacedLabel>& PlacedLabels() const;
   // One flag, not a counter: EndUpdate ends any number of BeginUpdate calls.
   void BeginUpdate() override { FInUpdate = true; }
   void EndUpdate(bool Repaint) override;
@@ -372,6 +376,7 @@ private:
   // a list can tell cheaply whether its entries may have gone.
   std::uint64_t FLeaveCount = 0;
   TPickIndex FPickIndex;
+  std::unique_ptr<TLabelPass> FLabels; // made by the first paint that has layers
   std::vector<std::size_t> FPickSlots; // reused between picks
 };
 

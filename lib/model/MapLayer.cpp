@@ -180,10 +180,36 @@ void TMapLayer::SetSelectable(bool Value) {
   Notify(mdlLayerSelectableChanged);
 }
 
+// The switch is drawn now: turning it asks for the repaint before the
+// observers hear of it (they may delete the layer).
 void TMapLayer::SetAutoLabel(bool Value) {
   const TInUse Busy(FUseCount);
+  const bool Changed = FAutoLabel != Value;
   FAutoLabel = Value;
+  if (TMapHost* Map = LiveMap(FMap); Map && Changed) Map->DoUpdate(true);
   Notify(mdlLayerAutolabelChanged);
+}
+
+void TMapLayer::LabelsChanged() {
+  if (TMapHost* Map = LiveMap(FMap); Map && FAutoLabel) Map->DoUpdate(true);
+}
+
+void TMapLayer::SetLabelField(std::string Value) {
+  if (FLabelField == Value) return;
+  FLabelField = std::move(Value);
+  LabelsChanged();
+}
+
+void TMapLayer::SetLabelPriorityField(std::string Value) {
+  if (FLabelPriorityField == Value) return;
+  FLabelPriorityField = std::move(Value);
+  LabelsChanged();
+}
+
+void TMapLayer::SetLabelHalo(bool Value) {
+  if (FLabelHalo == Value) return;
+  FLabelHalo = Value;
+  LabelsChanged();
 }
 
 bool TMapLayer::ValidZoom() const {

@@ -117,8 +117,21 @@ public:
   [[nodiscard]] bool GetSelectable() const { return FSelectable && FVisible; }
   [[nodiscard]] bool Selectable() const { return GetSelectable(); }
   void SetSelectable(bool Value);
+  // Labels: with AutoLabel on, the map writes the text of LabelField (a
+  // field name; empty means the first field) by each object it shows, in
+  // the default font, without overlaps. Objects with a larger number in
+  // LabelPriorityField get their place first (empty: in list order).
+  // LabelHalo rings each label with one pixel of the map's colour. Switching
+  // AutoLabel, or changing what labels show while it is on, asks the map for
+  // one repaint.
   [[nodiscard]] bool AutoLabel() const { return FAutoLabel; }
   void SetAutoLabel(bool Value);
+  [[nodiscard]] const std::string& LabelField() const { return FLabelField; }
+  void SetLabelField(std::string Value);
+  [[nodiscard]] const std::string& LabelPriorityField() const { return FLabelPriorityField; }
+  void SetLabelPriorityField(std::string Value);
+  [[nodiscard]] bool LabelHalo() const { return FLabelHalo; }
+  void SetLabelHalo(bool Value);
 
   // The zoom range in which the layer is shown; both 0 means always. A range
   // with only one limit set shows the layer never.
@@ -162,6 +175,8 @@ private:
   friend class TCustomMapObject::TPin;
   void Notify(TMapDataLinkEvent Event);
   void RemoveFromSelection();
+  // A label setting changed: the labels shown change when they are on.
+  void LabelsChanged();
   [[nodiscard]] int IndexOfObject(const TCustomMapObject* MapObject) const;
   // Takes the object at Index out of the list; the caller owns it then.
   std::unique_ptr<TCustomMapObject> TakeOut(int Index);
@@ -184,6 +199,9 @@ private:
   Extended FMinZoom = 0;
   bool FModified = false;
   std::string FCharset;
+  std::string FLabelField;
+  std::string FLabelPriorityField;
+  bool FLabelHalo = false;
   TLoadReport FLoadReport;
   std::uint16_t FUseCount = 0; // operations under way that must not see it freed
   bool FDestroying = false;    // takes no new objects

@@ -14,6 +14,10 @@
 
 class TMapLayer;
 
+// Where the map puts an object's label: inside its area, by its longest line
+// segment, or beside the marker it drew.
+enum TLabelPlacement : std::uint8_t { lpArea, lpLine, lpMarker };
+
 class TCustomMapObject : public TObject, private TGeometryWatcher {
 public:
   TCustomMapObject();
@@ -124,6 +128,11 @@ public:
   // inherits no promise.
   static constexpr int PickReach = 3;
   [[nodiscard]] virtual bool PickBox(TMapBounds& Box) const;
+
+  // How the object's label is placed; markers also tell the window cell
+  // their last drawing covered, which labels keep clear of.
+  [[nodiscard]] virtual TLabelPlacement LabelPlacement() const { return lpArea; }
+  [[nodiscard]] virtual TRect DrawnCell() const { return {}; }
 
 protected:
   // The box of every point of every part (the parts' bounds where they still

@@ -8,6 +8,7 @@
 class TPolyline : public TCustomMapObject {
 public:
   void Draw() override;
+  [[nodiscard]] TLabelPlacement LabelPlacement() const override { return lpLine; }
   void DrawSelection() override;
   // Hit when the query point lies within 3 pixels of a segment, its end
   // points included, measured on the window; false without a map.

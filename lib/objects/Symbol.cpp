@@ -85,6 +85,7 @@ void TSymbol::Draw() {
   else
     Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
   Canvas.Brush().SetStyle(bsSolid);
+  FDrawnCell = Rect(Cell.Left, Cell.Top, Cell.Left + Width, Cell.Top + Height);
 }
 
 void TSymbol::DrawSelection() {

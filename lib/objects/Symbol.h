@@ -39,6 +39,9 @@ public:
   [[nodiscard]] bool ContainsRect(Extended X0, Extended Y0, Extended X1,
                                   Extended Y1) const override;
   [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
+  [[nodiscard]] TLabelPlacement LabelPlacement() const override { return lpMarker; }
+  // The marker's text cell as the last Draw wrote it.
+  [[nodiscard]] TRect DrawnCell() const override { return FDrawnCell; }
 
 private:
   // The position, (0, 0) when the part list has none.
@@ -50,4 +53,5 @@ private:
   [[nodiscard]] std::string MarkerText() const;
 
   int FShape = 31;
+  TRect FDrawnCell;
 };

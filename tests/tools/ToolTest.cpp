@@ -189,6 +189,29 @@ TEST(LumaraRender, PaintsTheViewAsked) {
   }
 }
 
+// --labels writes each object's first field by it: the picture changes
+// only where the text's ink is.
+TEST(LumaraRender, LabelsAddTheNamesInk) {
+  QTemporaryDir Directory;
+  QImage Images[2];
+  for (const bool Labels : {false, true}) {
+    const QString Picture = Directory.filePath(Labels ? "labelled.png" : "plain.png");
+    QStringList Arguments{"render", Fixture("red_square.mif"), "-o", Picture, "--size", "200x100"};
+    if (Labels) Arguments << "--labels";
+    const TToolRun Run = RunTool(Arguments);
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    Images[Labels] = QImage(Picture, "png").convertToFormat(QImage::Format_RGB32);
+  }
+  int Changed = 0;
+  for (int Y = 0; Y < 100; ++Y)
+    for (int X = 0; X < 200; ++X) {
+      if (Images[0].pixel(X, Y) == Images[1].pixel(X, Y)) continue;
+      ++Changed;
+      EXPECT_LT(qGray(Images[1].pixel(X, Y)), 100) << X << ", " << Y;
+    }
+  EXPECT_GT(Changed, 10);
+}
+
 TEST(LumaraRender, RepeatPrintsTheMedianPaintTime) {
   QTemporaryDir Directory;
   const QString Picture = Directory.filePath("repeat.png");
