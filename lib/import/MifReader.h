@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A MIF colour (red * 65536 + green * 256 + blue) as a platform colour (red in
 // the lowest byte). Each component saturates at 255; division truncates
@@ -124,4 +125,5 @@ private:
   int FNested = 0;                              // sections of a COLLECTION still to come
   unsigned FNestedSeen = 0;                     // the kinds of those already seen (bits)
   bool FMidEnded = false;
+  std::vector<TFieldValue> FValues; // the record being stored, reused from one to the next
 };
