@@ -821,7 +821,12 @@ void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribut
     if (auto* Symbol = dynamic_cast<TSymbol*>(&Object); Symbol && !Custom) Symbol->SetShape(Shape);
     Object.Font().SetColor(Color);
     Object.Font().SetSize(Size);
-    if (!Custom && Values >= 4) Object.Font().SetName(Unquoted(FClauses.Items(3).Value()));
+    if (!Custom && Values >= 4) {
+      // Objects that name the same font share the text of its name.
+      std::string Name = Unquoted(FClauses.Items(3).Value());
+      if (Name != FNamedFont.Name()) FNamedFont.SetName(std::move(Name));
+      Object.Font().SetNameOf(FNamedFont);
+    }
     return;
   }
   default:

@@ -126,4 +126,5 @@ private:
   unsigned FNestedSeen = 0;                     // the kinds of those already seen (bits)
   bool FMidEnded = false;
   std::vector<TFieldValue> FValues; // the record being stored, reused from one to the next
+  TFont FNamedFont;                 // named as the last SYMBOL clause named its font
 };

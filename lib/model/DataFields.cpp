@@ -260,7 +260,7 @@ TVariant TDataFields::ValueAt(int Index) const {
 }
 
 TDataField& TDataFields::Make(int Index) const {
-  if (FItems.empty()) FItems.resize(static_cast<std::size_t>(Count()));
+  if (FItems.empty()) FItems.List().resize(static_cast<std::size_t>(Count()));
   std::unique_ptr<TDataField>& Slot = FItems[static_cast<std::size_t>(Index)];
   if (!Slot) {
     auto Field = std::make_unique<TDataField>(const_cast<TDataFields*>(this));
@@ -311,7 +311,7 @@ std::shared_ptr<const TDataFields::TShape> TDataFields::Shape() const {
 
 void TDataFields::Reserve(int Total) {
   MakeAll();
-  FItems.reserve(static_cast<std::size_t>(std::max(Total, 0)));
+  FItems.List().reserve(static_cast<std::size_t>(std::max(Total, 0)));
 }
 
 TDataField& TDataFields::InsertItem(int Index) {
@@ -319,7 +319,7 @@ TDataField& TDataFields::InsertItem(int Index) {
   if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   auto Item = std::make_unique<TDataField>(this);
   TDataField& Result = *Item;
-  FItems.insert(FItems.begin() + Index, std::move(Item));
+  FItems.List().insert(FItems.List().begin() + Index, std::move(Item));
   return Result;
 }
 
@@ -327,16 +327,17 @@ void TDataFields::Delete(int Index) {
   CheckIndex(Index);
   MakeAll();
   std::unique_ptr<TDataField> Item = std::move(FItems[static_cast<std::size_t>(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  FItems.List().erase(FItems.List().begin() + Index);
   Release(*Item);
 }
 
 void TDataFields::Clear() {
   while (!FItems.empty()) {
-    std::unique_ptr<TDataField> Item = std::move(FItems.back());
-    FItems.pop_back();
+    std::unique_ptr<TDataField> Item = std::move(FItems.List().back());
+    FItems.List().pop_back();
     if (Item) Release(*Item);
   }
+  FItems.Reset();
   FShape.reset();
   FValues.reset();
   FPacked = false;
@@ -349,10 +350,9 @@ TDataField& TDataFields::GetItem(int Index) const {
 
 int TDataFields::IndexOf(const TCollectionItem* Item) const {
   if (!Item) return -1;
-  const auto Found =
-      std::find_if(FItems.begin(), FItems.end(),
-                   [Item](const std::unique_ptr<TDataField>& Own) { return Own.get() == Item; });
-  return Found == FItems.end() ? -1 : static_cast<int>(Found - FItems.begin());
+  for (std::size_t Index = 0; Index < FItems.size(); ++Index)
+    if (FItems[Index].get() == Item) return static_cast<int>(Index);
+  return -1;
 }
 
 TDataType TDataFields::FieldType(int Index) const {

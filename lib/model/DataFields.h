@@ -149,11 +149,11 @@ public:
 
   [[nodiscard]] auto begin() const {
     MakeAll();
-    return TOwnedIterator(FItems.begin());
+    return TOwnedIterator(FItems.List().begin());
   }
   [[nodiscard]] auto end() const {
     MakeAll();
-    return TOwnedIterator(FItems.end());
+    return TOwnedIterator(FItems.List().end());
   }
 
 private:
@@ -193,7 +193,26 @@ private:
   // still hold the shape taken last, to be shared by copies.
   mutable std::shared_ptr<const TShape> FShape;
   mutable std::unique_ptr<std::byte[]> FValues; // null: every packed value is empty
-  // The field objects: empty, or one per field (null where not made yet).
-  mutable std::vector<std::unique_ptr<TDataField>> FItems;
+  // The field objects: none, or one per field (null where not made yet).
+  // Held apart, so that a record whose fields were never asked for pays one
+  // pointer for them.
+  class TItems {
+  public:
+    using TList = std::vector<std::unique_ptr<TDataField>>;
+    [[nodiscard]] bool empty() const { return !FList || FList->empty(); }
+    [[nodiscard]] std::size_t size() const { return FList ? FList->size() : 0; }
+    [[nodiscard]] std::unique_ptr<TDataField>& operator[](std::size_t Index) const {
+      return (*FList)[Index];
+    }
+    TList& List() {
+      if (!FList) FList = std::make_unique<TList>();
+      return *FList;
+    }
+    void Reset() { FList.reset(); }
+
+  private:
+    std::unique_ptr<TList> FList;
+  };
+  mutable TItems FItems;
   mutable bool FPacked = false;
 };

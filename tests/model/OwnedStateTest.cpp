@@ -66,6 +66,12 @@ TEST(OwnedState, ChangingOneObjectLeavesTheOthers) {
       {"font name", [](TCustomMapObject& O) { O.Font().SetName("Mono"); }},
       {"font size", [](TCustomMapObject& O) { O.Font().SetSize(30); }},
       {"font replaced", [](TCustomMapObject& O) { O.SetFont(TFont()); }},
+      {"font named as another",
+       [](TCustomMapObject& O) {
+         TFont Other;
+         Other.SetName("Mono");
+         O.Font().SetNameOf(Other);
+       }},
       {"field value", [](TCustomMapObject& O) { O.Fields()[0].SetAsString("other"); }},
       {"field name", [](TCustomMapObject& O) { O.Fields()[0].SetName("Title"); }},
       {"field size", [](TCustomMapObject& O) { O.Fields()[1].SetSize(7); }},
