@@ -116,36 +116,46 @@ void TDataField::AssignTo(TCollectionItem& Dest) const {
 // ---------------------------------------------------------------------------
 // Packed values
 
-// The buffer: Count + 1 offsets (from the buffer's start), then each value
-// as its type byte and its bytes (none for empty, 4 for an integer, 8 for a
-// double or date, the text's bytes for a text).
+// The buffer: each value in field order as its type byte and its bytes:
+// none for empty, 4 for an integer, 8 for a double or date, and for a text
+// its length (one byte below 255, else 255 and four bytes) and its bytes.
+// Values are found by walking from the first: records are short, and this
+// keeps a record of short texts in few bytes.
 class TDataFields::TPacked {
 public:
-  using TOffset = std::uint32_t;
+  using TLength = std::uint32_t;
+  static constexpr unsigned LongText = 255;
 
-  static std::size_t PayloadSize(const TFieldValue& Value) {
+  // The bytes a value takes.
+  static std::size_t SizeOf(const TFieldValue& Value) {
     switch (Value.Type) {
     case varInteger:
-      return sizeof(std::int32_t);
+      return 1 + sizeof(std::int32_t);
     case varDouble:
     case varDate:
-      return sizeof(double);
+      return 1 + sizeof(double);
     case varString:
-      return Value.Text.size();
+      return 1 + LengthSize(Value.Text.size()) + Value.Text.size();
     case varEmpty:
       break;
     }
-    return 0;
+    return 1;
   }
 
   // The bytes of value Index in Buffer (type byte first).
   static std::span<const std::byte> Slot(const std::byte* Buffer, int Index) {
-    const TOffset From = OffsetAt(Buffer, Index), To = OffsetAt(Buffer, Index + 1);
-    return {Buffer + From, Buffer + To};
+    const std::byte* At = Buffer;
+    for (int Skipped = 0; Skipped < Index; ++Skipped) At += SlotSize(At);
+    return {At, SlotSize(At)};
+  }
+
+  // The bytes of the first Count values.
+  static std::size_t Size(const std::byte* Buffer, int Count) {
+    const std::span<const std::byte> Last = Slot(Buffer, Count - 1);
+    return static_cast<std::size_t>(Last.data() + Last.size() - Buffer);
   }
 
   static TVariant Decode(std::span<const std::byte> Slot) {
-    if (Slot.empty()) return {};
     const auto Type = static_cast<TVarType>(Slot[0]);
     const std::byte* Data = Slot.data() + 1;
     switch (Type) {
@@ -160,39 +170,35 @@ public:
       std::memcpy(&Value, Data, sizeof Value);
       return Type == varDate ? TVariant::FromDateTime(Value) : TVariant(Value);
     }
-    case varString:
-      return TVariant(std::string(reinterpret_cast<const char*>(Data), Slot.size() - 1));
+    case varString: {
+      const std::size_t Length = TextLength(Data);
+      const auto* Text = reinterpret_cast<const char*>(Data + LengthSize(Length));
+      return TVariant(std::string(Text, Length));
+    }
     case varEmpty:
       break;
     }
     return {};
   }
 
-  // Writes Count slots: SizeAt(Index) says the bytes of a slot (0 for one
-  // whose field object holds the value), Write(Index, Out) writes them.
-  // Null when every slot is an empty value.
+  // Writes Count values: SizeAt(Index) says the bytes of one, Write(Index,
+  // Out) writes them. Null when every value is empty (one byte each).
   template <class TSizeAt, class TWrite>
   static std::unique_ptr<std::byte[]> Build(std::size_t Count, TSizeAt SizeAt, TWrite Write) {
-    std::size_t Total = (Count + 1) * sizeof(TOffset);
+    std::size_t Total = 0;
     bool AllEmpty = true;
     for (std::size_t Index = 0; Index < Count; ++Index) {
       const std::size_t Size = SizeAt(Index);
       Total += Size;
-      AllEmpty = AllEmpty && Size <= 1;
+      AllEmpty = AllEmpty && Size == 1;
     }
     if (AllEmpty) return nullptr;
-    if (Total > std::numeric_limits<TOffset>::max())
-      throw EConvertError("An attribute record of " + std::to_string(Total) +
-                          " bytes is too large to keep");
     auto Buffer = std::make_unique_for_overwrite<std::byte[]>(Total);
-    auto At = static_cast<TOffset>((Count + 1) * sizeof(TOffset));
+    std::byte* Out = Buffer.get();
     for (std::size_t Index = 0; Index < Count; ++Index) {
-      SetOffset(Buffer.get(), Index, At);
-      const std::size_t Size = SizeAt(Index);
-      if (Size > 0) Write(Index, Buffer.get() + At);
-      At += static_cast<TOffset>(Size);
+      Write(Index, Out);
+      Out += SizeAt(Index);
     }
-    SetOffset(Buffer.get(), Count, At);
     return Buffer;
   }
 
@@ -206,9 +212,21 @@ public:
     case varDate:
       std::memcpy(Out + 1, &Value.Number, sizeof Value.Number);
       return;
-    case varString:
-      std::memcpy(Out + 1, Value.Text.data(), Value.Text.size());
+    case varString: {
+      const std::size_t Length = Value.Text.size();
+      if (Length > std::numeric_limits<TLength>::max())
+        throw EConvertError("An attribute text of " + std::to_string(Length) +
+                            " bytes is too long to keep");
+      if (Length < LongText) {
+        Out[1] = static_cast<std::byte>(Length);
+      } else {
+        Out[1] = static_cast<std::byte>(LongText);
+        const auto Long = static_cast<TLength>(Length);
+        std::memcpy(Out + 2, &Long, sizeof Long);
+      }
+      std::memcpy(Out + 1 + LengthSize(Length), Value.Text.data(), Length);
       return;
+    }
     case varEmpty:
       return;
     }
@@ -225,18 +243,47 @@ public:
   }
 
 private:
-  static TOffset OffsetAt(const std::byte* Buffer, std::size_t Index) {
-    TOffset Offset = 0;
-    std::memcpy(&Offset, Buffer + Index * sizeof(TOffset), sizeof Offset);
-    return Offset;
+  static std::size_t LengthSize(std::size_t Length) {
+    return Length < LongText ? 1 : 1 + sizeof(TLength);
   }
-  static void SetOffset(std::byte* Buffer, std::size_t Index, TOffset Offset) {
-    std::memcpy(Buffer + Index * sizeof(TOffset), &Offset, sizeof Offset);
+  static std::size_t TextLength(const std::byte* At) {
+    const auto Short = static_cast<unsigned>(At[0]);
+    if (Short < LongText) return Short;
+    TLength Long = 0;
+    std::memcpy(&Long, At + 1, sizeof Long);
+    return Long;
+  }
+  static std::size_t SlotSize(const std::byte* At) {
+    switch (static_cast<TVarType>(At[0])) {
+    case varInteger:
+      return 1 + sizeof(std::int32_t);
+    case varDouble:
+    case varDate:
+      return 1 + sizeof(double);
+    case varString: {
+      const std::size_t Length = TextLength(At + 1);
+      return 1 + LengthSize(Length) + Length;
+    }
+    case varEmpty:
+      break;
+    }
+    return 1;
   }
 };
 
 // ---------------------------------------------------------------------------
 // TDataFields
+
+namespace {
+
+// The packed bytes of value Index of Values; null Values are all empty.
+template <class TPacked>
+std::span<const std::byte> PackedSlot(const std::unique_ptr<std::byte[]>& Values, int Index) {
+  static constexpr std::byte Empty[] = {static_cast<std::byte>(varEmpty)};
+  return Values ? TPacked::Slot(Values.get(), Index) : std::span<const std::byte>(Empty);
+}
+
+} // namespace
 
 TDataFields::~TDataFields() { Clear(); }
 
@@ -256,7 +303,7 @@ const TDataField::TDefinition& TDataFields::DefinitionAt(int Index) const {
 
 TVariant TDataFields::ValueAt(int Index) const {
   if (!Packed(Index)) return FItems[static_cast<std::size_t>(Index)]->FValue;
-  return FValues ? TPacked::Decode(TPacked::Slot(FValues.get(), Index)) : TVariant();
+  return TPacked::Decode(PackedSlot<TPacked>(FValues, Index));
 }
 
 TDataField& TDataFields::Make(int Index) const {
@@ -364,22 +411,25 @@ void TDataFields::SetValues(std::span<const TFieldValue> Values) {
   const int Total = Count();
   const int Given = std::min(Total, static_cast<int>(Values.size()));
   if (FPacked) {
-    // Made fields hold their own values; the others are packed anew.
+    // Made fields hold their own values (an empty one stands in for each);
+    // the others are packed anew.
     const auto SizeAt = [&](std::size_t At) -> std::size_t {
       const int Index = static_cast<int>(At);
-      if (!Packed(Index)) return 0;
-      if (Index < Given) return 1 + TPacked::PayloadSize(Values[At]);
-      return FValues ? TPacked::Slot(FValues.get(), Index).size() : 0;
+      if (!Packed(Index)) return 1;
+      return Index < Given ? TPacked::SizeOf(Values[At])
+                           : PackedSlot<TPacked>(FValues, Index).size();
     };
     FValues = TPacked::Build(
         static_cast<std::size_t>(Total), SizeAt, [&](std::size_t At, std::byte* Out) {
           const int Index = static_cast<int>(At);
-          if (Index < Given) {
+          if (!Packed(Index)) {
+            TPacked::Write(TFieldValue(), Out);
+          } else if (Index < Given) {
             TPacked::Write(Values[At], Out);
-            return;
+          } else {
+            const std::span<const std::byte> Old = PackedSlot<TPacked>(FValues, Index);
+            std::memcpy(Out, Old.data(), Old.size());
           }
-          const std::span<const std::byte> Old = TPacked::Slot(FValues.get(), Index);
-          std::memcpy(Out, Old.data(), Old.size());
         });
   }
   for (int Index = 0; Index < Given; ++Index) {
@@ -433,21 +483,31 @@ void TDataFields::Assign(const TDataFields& Source) {
   const auto MadeValue = [&](int Index) {
     return TPacked::ValueOf(Source.FItems[static_cast<std::size_t>(Index)]->FValue);
   };
-  const auto SizeAt = [&](std::size_t At) -> std::size_t {
-    const int Index = static_cast<int>(At);
-    if (!Source.Packed(Index)) return 1 + TPacked::PayloadSize(MadeValue(Index));
-    return Source.FValues ? TPacked::Slot(Source.FValues.get(), Index).size() : 0;
-  };
-  std::unique_ptr<std::byte[]> Values =
-      TPacked::Build(static_cast<std::size_t>(Total), SizeAt, [&](std::size_t At, std::byte* Out) {
-        const int Index = static_cast<int>(At);
-        if (!Source.Packed(Index)) {
-          TPacked::Write(MadeValue(Index), Out);
-          return;
-        }
-        const std::span<const std::byte> Old = TPacked::Slot(Source.FValues.get(), Index);
-        std::memcpy(Out, Old.data(), Old.size());
-      });
+  std::unique_ptr<std::byte[]> Values;
+  if (Source.FPacked && Source.FItems.empty()) {
+    // Nothing made: the bytes as they are.
+    if (Source.FValues && Total > 0) {
+      const std::size_t Size = TPacked::Size(Source.FValues.get(), Total);
+      Values = std::make_unique_for_overwrite<std::byte[]>(Size);
+      std::memcpy(Values.get(), Source.FValues.get(), Size);
+    }
+  } else {
+    const auto SizeAt = [&](std::size_t At) -> std::size_t {
+      const int Index = static_cast<int>(At);
+      return Source.Packed(Index) ? PackedSlot<TPacked>(Source.FValues, Index).size()
+                                  : TPacked::SizeOf(MadeValue(Index));
+    };
+    Values = TPacked::Build(
+        static_cast<std::size_t>(Total), SizeAt, [&](std::size_t At, std::byte* Out) {
+          const int Index = static_cast<int>(At);
+          if (!Source.Packed(Index)) {
+            TPacked::Write(MadeValue(Index), Out);
+            return;
+          }
+          const std::span<const std::byte> Old = PackedSlot<TPacked>(Source.FValues, Index);
+          std::memcpy(Out, Old.data(), Old.size());
+        });
+  }
   Clear();
   FShape = std::move(Shape);
   FValues = std::move(Values);

@@ -168,7 +168,6 @@ private:
     std::vector<TDefinitionRef> Definitions;
   };
   // Values packed one after the other: a type byte and the value's bytes.
-  // Offsets (Count + 1 of them, from the buffer's start) lead the buffer.
   class TPacked;
 
   void CheckIndex(int Index) const {

@@ -159,13 +159,16 @@ TEST(DataFields, StoredRecordsReadAsFieldByFieldOnes) {
   Definitions.Add("Pop", dtInteger, 0);
   Definitions.Add("Area", dtFloat, 0).SetVisible(false);
   Definitions.Add("Since", dtDate, 0);
+  Definitions.Add("Note", dtString, 0);
   Definitions[2].SetAsInteger(7); // a value in the definitions is copied too
+  const std::string Long(300, 'n');
 
   const TFieldValue Record[] = {{varString, 0, 0, "Paris, \"the\" city"},
                                 {varEmpty, 0, 0, {}},
                                 {varInteger, -12, 0, {}},
                                 {varDouble, 0, 2.5, {}},
-                                {varDate, 0, 45000.25, {}}};
+                                {varDate, 0, 45000.25, {}},
+                                {varString, 0, 0, Long}};
   const auto ByHand = [&](TDataFields& Fields, std::size_t Given) {
     for (std::size_t Index = 0; Index < Given; ++Index) {
       TDataField& Field = Fields[static_cast<int>(Index)];
@@ -183,16 +186,16 @@ TEST(DataFields, StoredRecordsReadAsFieldByFieldOnes) {
     int ReadFirst;                           // field read (made) before storing; -1 none
     std::function<void(TDataFields&)> After; // then this, on both records
   } Cases[] = {
-      {"all values", 5, -1, {}},
+      {"all values", 6, -1, {}},
       {"fewer values than fields", 2, -1, {}},
-      {"a field read before", 5, 2, {}},
+      {"a field read before", 6, 2, {}},
       {"a field read before, fewer values", 1, 3, {}},
-      {"looked up by name", 5, -1, [](TDataFields& F) { F.FieldByName("AREA")->SetAsInteger(1); }},
-      {"displayed", 5, -1, [](TDataFields& F) { F.GetDisplayed(3)->SetName("From"); }},
-      {"inserted", 5, 1, [](TDataFields& F) { F.Insert(2, "New", dtTime, 0); }},
-      {"deleted", 5, -1, [](TDataFields& F) { F.Delete(0); }},
-      {"cleared", 5, -1, [](TDataFields& F) { F.Clear(); }},
-      {"stored again", 5, 0, [&](TDataFields& F) { F.SetValues(std::span(Record).subspan(3)); }},
+      {"looked up by name", 6, -1, [](TDataFields& F) { F.FieldByName("AREA")->SetAsInteger(1); }},
+      {"displayed", 6, -1, [](TDataFields& F) { F.GetDisplayed(3)->SetName("From"); }},
+      {"inserted", 6, 1, [](TDataFields& F) { F.Insert(2, "New", dtTime, 0); }},
+      {"deleted", 6, -1, [](TDataFields& F) { F.Delete(0); }},
+      {"cleared", 6, -1, [](TDataFields& F) { F.Clear(); }},
+      {"stored again", 6, 0, [&](TDataFields& F) { F.SetValues(std::span(Record).subspan(3)); }},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);
@@ -207,11 +210,11 @@ TEST(DataFields, StoredRecordsReadAsFieldByFieldOnes) {
       Case.After(Stored);
       Case.After(Expected);
     }
+    TDataFields Copy; // copied before anything reads the stored fields
+    Copy.Assign(Stored);
     EXPECT_EQ(Stored.Count(), Expected.Count());
     EXPECT_EQ(Stored.GetVisibleFieldCount(), Expected.GetVisibleFieldCount());
     EXPECT_EQ(Shown(Stored), Shown(Expected));
-    TDataFields Copy;
-    Copy.Assign(Stored);
     EXPECT_EQ(Shown(Copy), Shown(Expected)) << "a copy of the stored record";
     for (int Index = 0; Index < Stored.Count(); ++Index)
       EXPECT_EQ(Stored[Index].Index(), Index) << "a field knows its place";
