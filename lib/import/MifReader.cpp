@@ -238,21 +238,23 @@ bool ParseMidTime(std::string_view Text, TDateTime& Value) {
 // Values come unquoted from the record reader. Date and time values are
 // read into their types; one that does not read keeps its text, and an
 // empty one leaves the field empty. Other values keep their text.
-void StoreValue(TDataField& Field, std::string_view Value) {
-  const TDataType Type = Field.DataType();
-  if (Type != dtDate && Type != dtDateTime && Type != dtTime) {
-    Field.SetValue(TVariant(std::string(Value)));
-    return;
-  }
+TFieldValue StoreValue(TDataType Type, std::string_view Value) {
+  TFieldValue Stored;
+  Stored.Type = varString;
+  Stored.Text = Value;
+  if (Type != dtDate && Type != dtDateTime && Type != dtTime) return Stored;
   const std::string_view Text = TrimBlanks(Value);
   TDateTime Moment = 0;
-  if (Text.empty())
-    Field.SetValue(TVariant());
-  else if (Type == dtTime ? ParseMidTime(Text, Moment)
-                          : ParseMidDate(Text, Type == dtDateTime, Moment))
-    Field.SetValue(Type == dtDateTime ? TVariant::FromDateTime(Moment) : TVariant(Moment));
-  else
-    Field.SetValue(TVariant(std::string(Value)));
+  if (Text.empty()) {
+    Stored.Type = varEmpty;
+    Stored.Text = {};
+  } else if (Type == dtTime ? ParseMidTime(Text, Moment)
+                            : ParseMidDate(Text, Type == dtDateTime, Moment)) {
+    Stored.Type = Type == dtDateTime ? varDate : varDouble;
+    Stored.Number = Moment;
+    Stored.Text = {};
+  }
+  return Stored;
 }
 
 // The type of a column. The types of the format that the words below would
@@ -588,8 +590,11 @@ void TMifReader::ReadRecord(TCustomMapObject* Object) {
   if (!Fields) return;
   const std::vector<std::string_view>& Values = FRecords->Values();
   const int Count = std::min(Fields->Count(), static_cast<int>(Values.size()));
+  FValues.clear();
   for (int Index = 0; Index < Count; ++Index)
-    StoreValue(Fields->GetFields(Index), Values[static_cast<std::size_t>(Index)]);
+    FValues.push_back(
+        StoreValue(Fields->FieldType(Index), Values[static_cast<std::size_t>(Index)]));
+  Fields->SetValues(FValues);
 }
 
 std::int64_t TMifReader::StatementCount(std::string_view Rest, const char* Statement,
@@ -837,7 +842,7 @@ void TMifReader::ApplyBrush(TBrush& Brush, int Values) const {
   Brush.SetMifBackColor(Back);
 }
 
-void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) const {
+void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) {
   const bool Custom = FClauses.Items(0).Value().starts_with('"');
   const int Shape = Custom ? 0 : IntegerItem(0, "SYMBOL");
   const TColor Color = MIFColorToColor(IntegerItem(1, "SYMBOL"));
@@ -858,7 +863,10 @@ void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) const {
   }
   const int Style = Values >= 5 ? IntegerItem(4, "SYMBOL") : 0;
   const Extended Rotation = Values >= 6 ? NumberItem(5, "SYMBOL") : 0;
-  Font.SetName(Unquoted(FClauses.Items(3).Value()));
+  // Objects that name the same font share the text of its name.
+  std::string Name = Unquoted(FClauses.Items(3).Value());
+  if (Name != FNamedFont.Name()) FNamedFont.SetName(std::move(Name));
+  Font.SetNameOf(FNamedFont);
   Font.SetMifSymbolForm(msfFont);
   Font.SetMifSymbolStyle(Style);
   Font.SetMifRotation(static_cast<double>(Rotation));

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A MIF colour (red * 65536 + green * 256 + blue) as a platform colour (red in
 // the lowest byte). Each component saturates at 255; division truncates
@@ -97,7 +98,7 @@ private:
   void ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute, std::string_view Line);
   void ApplyPen(TPen& Pen) const;
   void ApplyBrush(TBrush& Brush, int Values) const;
-  void ApplySymbol(TCustomMapObject& Object, int Values) const;
+  void ApplySymbol(TCustomMapObject& Object, int Values);
   // Reads the next record of the MID input into Object's fields (or, for
   // null, passes it over).
   void ReadRecord(TCustomMapObject* Object);
@@ -128,4 +129,6 @@ private:
   int FNested = 0;                              // sections of a COLLECTION still to come
   unsigned FNestedSeen = 0;                     // the kinds of those already seen (bits)
   bool FMidEnded = false;
+  std::vector<TFieldValue> FValues; // the record being stored, reused from one to the next
+  TFont FNamedFont;                 // named as the last SYMBOL clause named its font
 };

@@ -17,3 +17,10 @@ TColor ColorToRGB(TColor Color) {
     return clBlack;
   }
 }
+
+// Made once and never changed: every font starts with it.
+const std::shared_ptr<const std::string>& TFont::DefaultName() {
+  static const std::shared_ptr<const std::string> Name =
+      std::make_shared<const std::string>("DejaVu Sans");
+  return Name;
+}

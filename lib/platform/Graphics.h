@@ -3,6 +3,7 @@
 // say how to draw; the canvas applies them when it draws.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TBitmap;
@@ -148,10 +149,17 @@ private:
   TColor FMifBackColor = clNone;
 };
 
+// The name is held as one shared text: fonts copied from each other share
+// it until one of them is given another name, so a million objects copied
+// from one layer default keep one name between them.
 class TFont {
 public:
-  [[nodiscard]] const std::string& Name() const { return FName; }
-  void SetName(std::string Value) { FName = std::move(Value); }
+  [[nodiscard]] const std::string& Name() const { return *FName; }
+  void SetName(std::string Value) {
+    if (Value != *FName) FName = std::make_shared<const std::string>(std::move(Value));
+  }
+  // Takes Source's name, sharing its text.
+  void SetNameOf(const TFont& Source) { FName = Source.FName; }
   // Size in points.
   [[nodiscard]] int Size() const { return FSize; }
   void SetSize(int Value) { FSize = Value; }
@@ -168,10 +176,16 @@ public:
   void SetMifSymbolStyle(int Value) { FMifSymbolStyle = Value; }
   [[nodiscard]] double MifRotation() const { return FMifRotation; }
   void SetMifRotation(double Value) { FMifRotation = Value; }
-  friend bool operator==(const TFont&, const TFont&) = default;
+  friend bool operator==(const TFont& A, const TFont& B) {
+    return A.FSize == B.FSize && A.FColor == B.FColor && A.FStyle == B.FStyle &&
+           A.FMifSymbolForm == B.FMifSymbolForm && A.FMifSymbolStyle == B.FMifSymbolStyle &&
+           A.FMifRotation == B.FMifRotation && (A.FName == B.FName || *A.FName == *B.FName);
+  }
 
 private:
-  std::string FName = "DejaVu Sans";
+  [[nodiscard]] static const std::shared_ptr<const std::string>& DefaultName();
+
+  std::shared_ptr<const std::string> FName = DefaultName();
   int FSize = 8;
   TColor FColor = clWindowText;
   TFontStyles FStyle = 0;

@@ -33,6 +33,8 @@ public:
   [[nodiscard]] std::int32_t ToInteger() const;
   // Empty gives 0; text must be a number (EConvertError otherwise).
   [[nodiscard]] double ToDouble() const;
+  // The text of a text value without copying it; null for other kinds.
+  [[nodiscard]] const std::string* Text() const { return std::get_if<std::string>(&FValue); }
 
   friend bool operator==(const TVariant&, const TVariant&) = default;
 

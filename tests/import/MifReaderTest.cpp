@@ -311,6 +311,51 @@ TEST(MifReader, AMidShorterThanTheObjectsLeavesTheRestAlone) {
   EXPECT_TRUE(Layer.GetObjects(2)->Fields()[1].Value().IsEmpty());
 }
 
+// Loaded objects share what they hold alike underneath (field definitions,
+// a font name); each still owns it: a change to one reaches no other, nor
+// the layer, nor a later load.
+TEST(MifReader, LoadedObjectsOwnTheirRecordsAndFonts) {
+  const std::string_view Mif =
+      "Columns 3\n Name Char(9)\n Since Date\n Pop Integer\nData\n"
+      "Point 1 1\n Symbol (35,255,12,\"Serif\",0,0)\n"
+      "Point 2 2\n Symbol (35,255,12,\"Serif\",0,0)\n"
+      "Point 3 3\n Symbol (35,255,12,\"Serif\",0,0)\n";
+  const std::string_view Mid = "\"a\",19991231,7\n\"b\",,8\n\"c\",2001,9\n";
+  const auto Shown = [](const TCustomMapObject& Object) {
+    std::string Text = Object.Font().Name() + ' ' + std::to_string(Object.Font().Size());
+    for (const TDataField& Field : Object.Fields())
+      Text += "; " + Field.Name() + ' ' + Field.GetDataTypeName() + '=' + Field.GetAsString();
+    return Text;
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TCustomMapObject&)> Apply;
+  } Cases[] = {
+      {"font name", [](TCustomMapObject& O) { O.Font().SetName("Mono"); }},
+      {"value", [](TCustomMapObject& O) { O.Fields()[0].SetAsString("z"); }},
+      {"definition", [](TCustomMapObject& O) { O.Fields()[2].SetName("People"); }},
+      {"date value", [](TCustomMapObject& O) { O.Fields().FieldByName("since")->SetAsDate(1); }},
+  };
+  for (const auto& Case : Cases)
+    for (int Changed = 0; Changed < 3; ++Changed) {
+      SCOPED_TRACE(Case.Change);
+      TMapLayer Twin, Layer;
+      ReadText(Twin, Mif, Mid);
+      ReadText(Layer, Mif, Mid);
+      Case.Apply(*Layer.GetObjects(Changed));
+      for (int Index = 0; Index < 3; ++Index)
+        if (Index == Changed)
+          EXPECT_NE(Shown(*Layer.GetObjects(Index)), Shown(*Twin.GetObjects(Index)));
+        else
+          EXPECT_EQ(Shown(*Layer.GetObjects(Index)), Shown(*Twin.GetObjects(Index)))
+              << "object " << Index;
+      EXPECT_EQ(Layer.Fields()[2].Name(), "Pop") << "the layer's definitions";
+      ReadText(Layer, Mif, Mid);
+      EXPECT_EQ(Shown(*Layer.GetObjects(3 + Changed)), Shown(*Twin.GetObjects(Changed)))
+          << "a later load";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Mend 3: the last line is examined
 

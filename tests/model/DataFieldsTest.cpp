@@ -4,7 +4,10 @@
 
 #include <QLocale>
 #include <clocale>
+#include <functional>
 #include <gtest/gtest.h>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -135,6 +138,87 @@ TEST(DataFields, AssignMakesIndependentFullCopies) {
   TDataFields Copied;
   Copied.Assign(Sized);
   EXPECT_EQ(Copied[0].Size(), 255) << "a copied text field of size 0 arrives with 255";
+}
+
+// Everything a caller reads of a record.
+std::string Shown(const TDataFields& Fields) {
+  std::string Text = std::to_string(Fields.Count()) + " fields";
+  for (const TDataField& Field : Fields)
+    Text += "; " + Field.Name() + ' ' + Field.GetDataTypeName() + ' ' +
+            std::to_string(Field.Visible()) + ' ' + Field.DefaultValue().ToString() + " = " +
+            std::to_string(Field.Value().VarType()) + ':' + Field.Value().ToString();
+  return Text;
+}
+
+// A record stored in one go, read a field at a time or in any order, reads
+// as the same record filled field by field through the setters.
+TEST(DataFields, StoredRecordsReadAsFieldByFieldOnes) {
+  TDataFields Definitions;
+  Definitions.Add("Name", dtString, 10).SetDefaultValue("none");
+  Definitions.Insert(1, "Code", dtString, 0);
+  Definitions.Add("Pop", dtInteger, 0);
+  Definitions.Add("Area", dtFloat, 0).SetVisible(false);
+  Definitions.Add("Since", dtDate, 0);
+  Definitions.Add("Note", dtString, 0);
+  Definitions[2].SetAsInteger(7); // a value in the definitions is copied too
+  const std::string Long(300, 'n');
+
+  const TFieldValue Record[] = {{varString, 0, 0, "Paris, \"the\" city"},
+                                {varEmpty, 0, 0, {}},
+                                {varInteger, -12, 0, {}},
+                                {varDouble, 0, 2.5, {}},
+                                {varDate, 0, 45000.25, {}},
+                                {varString, 0, 0, Long}};
+  const auto ByHand = [&](TDataFields& Fields, std::size_t Given) {
+    for (std::size_t Index = 0; Index < Given; ++Index) {
+      TDataField& Field = Fields[static_cast<int>(Index)];
+      const TFieldValue& Value = Record[Index];
+      if (Value.Type == varString) Field.SetAsString(std::string(Value.Text));
+      if (Value.Type == varEmpty) Field.SetValue(TVariant());
+      if (Value.Type == varInteger) Field.SetAsInteger(Value.Integer);
+      if (Value.Type == varDouble) Field.SetValue(TVariant(Value.Number));
+      if (Value.Type == varDate) Field.SetAsDateTime(Value.Number);
+    }
+  };
+  const struct {
+    const char* Case;
+    std::size_t Given;                       // values stored
+    int ReadFirst;                           // field read (made) before storing; -1 none
+    std::function<void(TDataFields&)> After; // then this, on both records
+  } Cases[] = {
+      {"all values", 6, -1, {}},
+      {"fewer values than fields", 2, -1, {}},
+      {"a field read before", 6, 2, {}},
+      {"a field read before, fewer values", 1, 3, {}},
+      {"looked up by name", 6, -1, [](TDataFields& F) { F.FieldByName("AREA")->SetAsInteger(1); }},
+      {"displayed", 6, -1, [](TDataFields& F) { F.GetDisplayed(3)->SetName("From"); }},
+      {"inserted", 6, 1, [](TDataFields& F) { F.Insert(2, "New", dtTime, 0); }},
+      {"deleted", 6, -1, [](TDataFields& F) { F.Delete(0); }},
+      {"cleared", 6, -1, [](TDataFields& F) { F.Clear(); }},
+      {"stored again", 6, 0, [&](TDataFields& F) { F.SetValues(std::span(Record).subspan(3)); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    TDataFields Stored, Expected;
+    Stored.Assign(Definitions);
+    Expected.Assign(Definitions);
+    if (Case.ReadFirst >= 0) (void)Stored[Case.ReadFirst].Name();
+    Stored.SetValues(std::span(Record).first(Case.Given));
+    Expected.Reserve(Expected.Count()); // every field an object of its own
+    ByHand(Expected, Case.Given);
+    if (Case.After) {
+      Case.After(Stored);
+      Case.After(Expected);
+    }
+    TDataFields Copy; // copied before anything reads the stored fields
+    Copy.Assign(Stored);
+    EXPECT_EQ(Stored.Count(), Expected.Count());
+    EXPECT_EQ(Stored.GetVisibleFieldCount(), Expected.GetVisibleFieldCount());
+    EXPECT_EQ(Shown(Stored), Shown(Expected));
+    EXPECT_EQ(Shown(Copy), Shown(Expected)) << "a copy of the stored record";
+    for (int Index = 0; Index < Stored.Count(); ++Index)
+      EXPECT_EQ(Stored[Index].Index(), Index) << "a field knows its place";
+  }
 }
 
 } // namespace

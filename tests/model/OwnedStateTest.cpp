@@ -66,6 +66,12 @@ TEST(OwnedState, ChangingOneObjectLeavesTheOthers) {
       {"font name", [](TCustomMapObject& O) { O.Font().SetName("Mono"); }},
       {"font size", [](TCustomMapObject& O) { O.Font().SetSize(30); }},
       {"font replaced", [](TCustomMapObject& O) { O.SetFont(TFont()); }},
+      {"font named as another",
+       [](TCustomMapObject& O) {
+         TFont Other;
+         Other.SetName("Mono");
+         O.Font().SetNameOf(Other);
+       }},
       {"field value", [](TCustomMapObject& O) { O.Fields()[0].SetAsString("other"); }},
       {"field name", [](TCustomMapObject& O) { O.Fields()[0].SetName("Title"); }},
       {"field size", [](TCustomMapObject& O) { O.Fields()[1].SetSize(7); }},
@@ -130,6 +136,56 @@ TEST(OwnedState, LaterLayerChangesReachOnlyNewObjects) {
     EXPECT_NE(Snapshot(*Fresh.Layer.NewObject(NewMapObject<TCustomMapObject>)), NewBefore)
         << "an object added later has the change";
   }
+}
+
+// The same changes on objects whose records were filled as a load fills
+// them (all values at once) and never read before the change: what the
+// changed object's neighbours show afterwards equals what the objects of an
+// untouched twin layer show.
+TEST(OwnedState, ChangingOneStoredRecordLeavesTheOthers) {
+  const auto Fill = [](TLayerOfThree& Layer) {
+    for (std::size_t Index = 0; Index < Layer.Objects.size(); ++Index) {
+      const std::string Name = "city " + std::to_string(Index);
+      const TFieldValue Values[] = {
+          {varString, 0, 0, Name}, {varEmpty, 0, 0, {}}, {varInteger, 5, 0, {}}};
+      Layer.Objects[Index]->Fields().SetValues(Values);
+    }
+  };
+  const struct {
+    const char* Change;
+    std::function<void(TCustomMapObject&)> Apply;
+  } Cases[] = {
+      {"field value", [](TCustomMapObject& O) { O.Fields()[0].SetAsString("other"); }},
+      {"field name", [](TCustomMapObject& O) { O.Fields()[0].SetName("Title"); }},
+      {"field type", [](TCustomMapObject& O) { O.Fields()[2].SetDataType(dtFloat); }},
+      {"field default", [](TCustomMapObject& O) { O.Fields()[0].SetDefaultValue("x"); }},
+      {"field by name", [](TCustomMapObject& O) { O.Fields().FieldByName("pop")->SetSize(2); }},
+      {"field assigned", [](TCustomMapObject& O) { O.Fields().SetFields(1, O.Fields()[2]); }},
+      {"field added", [](TCustomMapObject& O) { O.Fields().Add("Extra", dtDate, 0); }},
+      {"field deleted", [](TCustomMapObject& O) { O.Fields().Delete(1); }},
+      {"record stored again",
+       [](TCustomMapObject& O) {
+         const TFieldValue Values[] = {{varDate, 0, 45000.5, {}}};
+         O.Fields().SetValues(Values);
+       }},
+      {"record copied from another",
+       [](TCustomMapObject& O) { O.SetFields(O.Layer()->GetObjects(2)->Fields()); }},
+  };
+  for (const auto& Case : Cases)
+    for (std::size_t Changed = 0; Changed < 2; ++Changed) {
+      SCOPED_TRACE(Case.Change);
+      TLayerOfThree Twin, Fresh;
+      Fill(Twin);
+      Fill(Fresh);
+      Case.Apply(*Fresh.Objects[Changed]);
+      for (std::size_t Index = 0; Index < Fresh.Objects.size(); ++Index)
+        if (Index == Changed)
+          EXPECT_NE(Snapshot(*Fresh.Objects[Index]), Snapshot(*Twin.Objects[Index]))
+              << "the change took";
+        else
+          EXPECT_EQ(Snapshot(*Fresh.Objects[Index]), Snapshot(*Twin.Objects[Index]))
+              << "object " << Index;
+    }
 }
 
 // Fields copied from each other start with equal definitions; a change to a
