@@ -47,5 +47,6 @@ echo "== Load, bytes per object and vertex, paint and pick (lumara_bench)"
 echo
 echo "== GDAL's read of the same files (bench/compare-gdal.sh)"
 for file in "$regions" "$points"; do
-  BUILD_DIR="$build" RUNS="$runs" "$here/bench/compare-gdal.sh" "$file" | tail -n +2 || true
+  BUILD_DIR="$build" RUNS="$runs" "$here/bench/compare-gdal.sh" "$file" ||
+    echo "  (no comparison for $(basename "$file"))"
 done
