@@ -62,8 +62,11 @@ fuzz: deps
 demo: build
 	cd demo && $(abspath $(BUILD_DIR))/bin/LumaraDemo
 
+# All benchmarks, then the scale figures (bench/figures.sh: whole-process
+# loads, bytes per object and vertex, paint, pick, GDAL when installed).
 bench: build
 	$(BUILD_DIR)/bin/lumara_bench --benchmark_min_time=0.2
+	BUILD_DIR=$(BUILD_DIR) bench/figures.sh
 
 # Qt Designer with the four components in its widget box, on the user's display.
 DESIGNER ?= /usr/lib/qt6/bin/designer

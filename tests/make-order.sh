@@ -50,11 +50,12 @@ check() {
   local jobs=$1 target=$2
   local name=${target:-default}
   local tree="$Work/tree-$jobs-${name// /-}"
-  mkdir -p "$tree/scripts" "$tree/fuzz" "$tree/demo" "$tree/build/bin" "$tree/build-fuzz/bin"
+  mkdir -p "$tree/scripts" "$tree/fuzz" "$tree/demo" "$tree/bench" "$tree/build/bin" "$tree/build-fuzz/bin"
   cp "$Makefile" "$tree/Makefile"
   cp "$Work/stand-ins/install-deps.sh" "$tree/scripts/install-deps.sh"
   touch "$tree/fuzz/FuzzSample.cpp"
   cp "$Work/stand-ins/tool" "$tree/build/bin/lumara_bench"
+  cp "$Work/stand-ins/tool" "$tree/bench/figures.sh"
   cp "$Work/stand-ins/tool" "$tree/build/bin/LumaraDemo"
   cp "$Work/stand-ins/tool" "$tree/build-fuzz/bin/FuzzSample"
   local log="$tree/order.log"

@@ -8,10 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 constexpr std::size_t InitialBuffer = 256 * 1024;
 }
@@ -72,30 +68,11 @@ bool TMifLineReader::Refill() {
   return Got > 0;
 }
 
-namespace {
-// The first CR or LF in P .. End, or End; sixteen bytes at a time where it can.
-const char* FindLineEnd(const char* P, const char* const End) {
-#if defined(__SSE2__)
-  const __m128i LF = _mm_set1_epi8('\n');
-  const __m128i CR = _mm_set1_epi8('\r');
-  while (End - P >= 16) {
-    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-    const int Mask =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Bytes, LF), _mm_cmpeq_epi8(Bytes, CR)));
-    if (Mask != 0) return P + __builtin_ctz(static_cast<unsigned>(Mask));
-    P += 16;
-  }
-#endif
-  while (P < End && *P != '\n' && *P != '\r') ++P;
-  return P;
-}
-} // namespace
-
 // A line ends at the first CR or LF; a CR directly followed by an LF ends it
 // together with the LF.
-bool TMifLineReader::ReadLine(std::string_view& Line) {
+bool TMifLineReader::ReadLineAtEdge(std::string_view& Line) {
   for (;;) {
-    const char* const Found = FindLineEnd(FPos, FEnd);
+    const char* const Found = FindMifLineEnd(FPos, FEnd);
     const char* Next = nullptr;
     if (Found < FEnd) {
       if (*Found == '\n' || Found + 1 < FEnd)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -637,62 +639,82 @@ bool TMifReader::ReadPartCount(std::int64_t& Count, const char* What) {
   return true;
 }
 
+namespace {
+
+// Points read and not yet added to their list. They go in as runs, which
+// widen the bounds of the list and of its part list once per run, with the
+// same result as adding them one by one (it is the hot path of every load).
+class TPointRun {
+public:
+  explicit TPointRun(TMapPoints& Points) : FPoints(Points) {}
+  TPointRun(const TPointRun&) = delete;
+  TPointRun& operator=(const TPointRun&) = delete;
+
+  void Add(Extended X, Extended Y) {
+    std::construct_at(&FItems[FCount], X, Y, 0);
+    if (++FCount == Capacity) Flush();
+  }
+  void Flush() {
+    FPoints.AddRun(std::span<const TMapPoint>(FItems, FCount));
+    FCount = 0;
+  }
+
+private:
+  static constexpr std::size_t Capacity = 256;
+  TMapPoints& FPoints;
+  std::size_t FCount = 0;
+  union { // left unset: points are made in it as they are read
+    TMapPoint FItems[Capacity];
+  };
+};
+
+} // namespace
+
 // A point a line: X, blanks, Y; the rest of the line is not read. Blank
 // lines between points are passed over, and a line with X alone takes its Y
-// from the next line that is not blank.
-//
-// A new part reports each added point to its part list, which widens its
-// bounds by it. Widening the part list once by the corners of the part's own
-// bounds gives the same bounds, so the report is held back while the points
-// are added (it is the hot path of every load) and made once at the end.
-bool TMifReader::ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count, const char* What) {
+// from the next line that is not blank. Whatever ends the reading, the
+// points read so far are in the list.
+bool TMifReader::ReadPoints(TPart& Part, TParts&, std::int64_t Count, const char* What) {
   TMapPoints& Points = Part.Points();
   Points.Reserve(MostPoints(*FMif, Count));
-  const TAddPointEvent Report = Points.OnAddPoint();
-  Points.SetOnAddPoint({});
-  struct TRestore {
-    TMapPoints& Points;
-    TParts& Parts;
-    const TAddPointEvent& Report;
-    ~TRestore() {
-      if (Points.Count() > 0) {
-        Parts.AddPoint(Points.MinX(), Points.MinY(), 0);
-        Parts.AddPoint(Points.MaxX(), Points.MaxY(), 0);
+  TPointRun Run(Points);
+  try {
+    std::string_view Line;
+    Extended X = 0, Y = 0;
+    for (std::int64_t Index = 0; Index < Count;) {
+      if (!FMif->ReadLine(Line)) {
+        Run.Flush();
+        Points.ShrinkToFit();
+        EndedEarly("the file ends after " + std::to_string(Index) + " of the " +
+                   std::to_string(Count) + " points of " + What);
+        return false;
       }
-      Points.SetOnAddPoint(Report);
+      switch (ScanMifPointLine(Line, FMif->Readable(), X, Y)) {
+      case mpPoint:
+        Run.Add(X, Y);
+        ++Index;
+        break;
+      case mpOnlyX:
+        Run.Add(X, ReadLoneY(Line));
+        ++Index;
+        break;
+      case mpBlank:
+        break;
+      case mpMalformed: {
+        std::string Message = "expected X and Y, found " + Shown(TrimBlanks(Line));
+        std::string_view Rest;
+        if (IsObjectWord(FirstWord(Line, Rest)))
+          Message += ": the count of " + std::string(What) + " asks for " + std::to_string(Count) +
+                     " points, the next object begins after " + std::to_string(Index);
+        Fail<EInOutError>(*FMif, Message);
+      }
+      }
     }
-  } Restore{Points, Parts, Report};
-
-  std::string_view Line;
-  Extended X = 0, Y = 0;
-  for (std::int64_t Index = 0; Index < Count;) {
-    if (!FMif->ReadLine(Line)) {
-      Points.ShrinkToFit();
-      EndedEarly("the file ends after " + std::to_string(Index) + " of the " +
-                 std::to_string(Count) + " points of " + What);
-      return false;
-    }
-    switch (ScanMifPointLine(Line, FMif->Readable(), X, Y)) {
-    case mpPoint:
-      Points.Add(X, Y, 0);
-      ++Index;
-      break;
-    case mpOnlyX:
-      Points.Add(X, ReadLoneY(Line), 0);
-      ++Index;
-      break;
-    case mpBlank:
-      break;
-    case mpMalformed: {
-      std::string Message = "expected X and Y, found " + Shown(TrimBlanks(Line));
-      std::string_view Rest;
-      if (IsObjectWord(FirstWord(Line, Rest)))
-        Message += ": the count of " + std::string(What) + " asks for " + std::to_string(Count) +
-                   " points, the next object begins after " + std::to_string(Index);
-      Fail<EInOutError>(*FMif, Message);
-    }
-    }
+  } catch (...) {
+    Run.Flush();
+    throw;
   }
+  Run.Flush();
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "Errors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
   FPoints.emplace_back(X, Y, Z);
@@ -12,6 +14,67 @@ TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
   if (FOnAddPoint) FOnAddPoint(X, Y, Z);
   Changed();
   return {*this, Count() - 1};
+}
+
+namespace {
+
+// The extremes of a run, folded as TMapBounds::Widen folds points but from
+// the infinities, so that of equal values (0 and -0) the later one wins as
+// it does there. Widening bounds by them then gives what widening by every
+// point in turn gives, unless a coordinate is NaN: a NaN takes over the
+// fold and the next value replaces it, which only the point by point fold
+// reproduces.
+struct TRunExtremes {
+  TMapBounds Box;
+  bool Unordered = false; // some coordinate is NaN
+};
+
+TRunExtremes RunExtremes(std::span<const TMapPoint> Run) {
+  constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
+  TRunExtremes Result{{Infinity, Infinity, -Infinity, -Infinity}};
+  for (const TMapPoint& Point : Run) {
+    Result.Box.Widen(Point.X(), Point.Y());
+    Result.Unordered |= std::isnan(Point.X()) || std::isnan(Point.Y());
+  }
+  return Result;
+}
+
+} // namespace
+
+void TPartBoundsReport::operator()(Extended X, Extended Y, Extended Z) const {
+  Parts->AddPoint(X, Y, Z);
+}
+
+void TMapPoints::AddRun(std::span<const TMapPoint> Run) {
+  if (Run.empty()) return;
+  const auto* const Part = FOnAddPoint.target<TPartBoundsReport>();
+  if (FOnAddPoint && !Part) return AddEach(Run);
+  const TMapPoint* const Own = FPoints.data();
+  if (std::less_equal<>()(Own, Run.data()) && std::less<>()(Run.data(), Own + FPoints.size())) {
+    const std::vector<TMapPoint> Copy(Run.begin(), Run.end()); // growth would move Run
+    return AddRun(Copy);
+  }
+  FPoints.insert(FPoints.end(), Run.begin(), Run.end());
+  const TRunExtremes Extremes = RunExtremes(Run);
+  TParts* const Parts = Part ? Part->Parts : nullptr;
+  if (Extremes.Unordered) {
+    for (const TMapPoint& Point : Run) {
+      Widen(Point.X(), Point.Y());
+      if (Parts) Parts->Widen(Point.X(), Point.Y());
+    }
+  } else {
+    WidenByRun(Extremes.Box);
+    if (Parts) Parts->WidenByRun(Extremes.Box);
+  }
+  if (FCoverage == cvUncovered) FCoverage = cvUnknown;
+  Changed();
+}
+
+// One by one, for a handler that must see each point.
+void TMapPoints::AddEach(std::span<const TMapPoint> Run) {
+  // The handler may change this list, so Run is not read from it meanwhile.
+  const std::vector<TMapPoint> Copy(Run.begin(), Run.end());
+  for (const TMapPoint& Point : Copy) Add(Point.X(), Point.Y(), Point.Z());
 }
 
 void TMapPoints::Delete(int Index) {
@@ -54,12 +117,11 @@ void TMapPoints::AssignTo(TMapPoints& Dest) const {
   if (&Dest == this) return;
   Dest.Clear();
   Dest.Reserve(Count());
-  for (const TMapPoint& Point : FPoints) Dest.Add(Point.X(), Point.Y(), Point.Z());
+  Dest.AddRun(FPoints);
 }
 
 TPart::TPart(TParts& Owner) {
-  FPoints.SetOnAddPoint(
-      [Parts = &Owner](Extended X, Extended Y, Extended Z) { Parts->AddPoint(X, Y, Z); });
+  FPoints.SetOnAddPoint(TPartBoundsReport{&Owner});
   FPoints.SetWatcher(Owner.Watcher());
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,14 @@ public:
 
 protected:
   void Widen(Extended X, Extended Y) { FBounds.Widen(X, Y); }
+  // The same as widening by every point of a run in turn, given the run's
+  // extremes as RunExtremes folds them (no coordinate of the run is NaN).
+  void WidenByRun(const TMapBounds& Extremes) {
+    FBounds.MaxX = std::max(Extremes.MaxX, FBounds.MaxX);
+    FBounds.MaxY = std::max(Extremes.MaxY, FBounds.MaxY);
+    FBounds.MinX = std::min(Extremes.MinX, FBounds.MinX);
+    FBounds.MinY = std::min(Extremes.MinY, FBounds.MinY);
+  }
 
 private:
   TMapBounds FBounds;
@@ -104,6 +113,16 @@ protected:
 // Called after a point was added, with the list's bounds already covering it.
 using TAddPointEvent = std::function<void(Extended X, Extended Y, Extended Z)>;
 
+class TParts;
+
+// The handler a part gives its points: it widens the part list's bounds by
+// each added point. A named type, so that a run of points can see that it is
+// the only handler and widen the part list once for the whole run.
+struct TPartBoundsReport {
+  TParts* Parts; // not owned
+  void operator()(Extended X, Extended Y, Extended Z) const;
+};
+
 class TMapPoints : public TGrowingBounds {
 public:
   TMapPoints() = default;
@@ -115,6 +134,12 @@ public:
   [[nodiscard]] int Count() const { return static_cast<int>(FPoints.size()); }
   // Appends (X, Y, Z), widens the bounds, then tells OnAddPoint.
   TMapPointRef Add(Extended X, Extended Y, Extended Z);
+  // Appends the points of Run in order with the result of adding them one by
+  // one: the same bounds to the bit, the same coverage, the same part list
+  // bounds. A handler of the caller's own is told of each point in turn, with
+  // the bounds covering it; otherwise the bounds are widened once for the
+  // run and the watcher is told once. Run may lie in this list.
+  void AddRun(std::span<const TMapPoint> Run);
   void Delete(int Index);
   void Clear();
   // Room for Count points, so that adding them allocates once.
@@ -186,6 +211,7 @@ private:
     if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
   }
   [[noreturn]] static void RaiseIndexError(int Index);
+  void AddEach(std::span<const TMapPoint> Run);
   // A point of the list changed through a reference.
   void Moved(const TMapPoint& Point) {
     if (!Bounds().Covers(Point.X(), Point.Y()))
@@ -229,8 +255,6 @@ inline void TMapPointRef::SetZ(Extended Value) {
   FList->CheckIndex(FIndex);
   FList->FPoints[static_cast<std::size_t>(FIndex)].SetZ(Value); // Z is in no bounds
 }
-
-class TParts;
 
 // One line string or ring. Its points report every added point to the part
 // list that created the part, so the part list's bounds cover all its parts.
@@ -300,6 +324,7 @@ public:
 
 private:
   friend class TPart;
+  friend class TMapPoints; // widens the bounds once for a run of points
   friend class TCustomMapObject;
   // Who is told of every change of the parts and of their points (the
   // object owning them); not owned, may be null. Parts made later tell it too.

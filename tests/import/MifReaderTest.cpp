@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -629,6 +630,52 @@ TEST(MifReader, TruncatedInTheMiddleOfARing) {
   ASSERT_EQ(Layer.GetObjectCount(), 1);
   ASSERT_EQ(Layer.GetObjects(0)->Parts().Count(), 2);
   EXPECT_EQ(PointsOf(*Layer.GetObjects(0), 1), (TPointList{{1, 1}, {2, 2}}));
+}
+
+// Bounds compared to the bit, so that 0 and -0 are told apart.
+bool SameBounds(const TMapBounds& A, const TMapBounds& B) {
+  const auto Same = [](Extended X, Extended Y) { return std::memcmp(&X, &Y, 10) == 0; };
+  return Same(A.MinX, B.MinX) && Same(A.MinY, B.MinY) && Same(A.MaxX, B.MaxX) &&
+         Same(A.MaxY, B.MaxY);
+}
+
+// Rings longer than the reader's runs, with signed zeros (whose order decides
+// the bits of the bounds), blank lines and a Y on its own line, the second
+// ring cut short by the end of the file: every point read is kept, and the
+// bounds of each ring and of the part list are those of adding the points one
+// by one.
+TEST(MifReader, LongRingsKeepEveryPointAndTheBoundsOfAddingThemOneByOne) {
+  std::mt19937 Random(7);
+  const char* const Zeros[] = {"0", "-0", "-0.000000", "0.0"};
+  const auto Coordinate = [&](int Index) {
+    if (Index % 5 == 0) return std::string(Zeros[Random() % 4]);
+    return std::to_string(static_cast<int>(Random() % 2001) - 1000) + "." +
+           std::to_string(Random() % 1000000);
+  };
+  std::string Mif = "Region 2\n 700\n";
+  for (int Index = 0; Index < 700; ++Index) {
+    Mif += Coordinate(Index) + (Index == 300 ? "\n\n" : " ") + Coordinate(Index + 1) + "\n";
+    if (Index == 400) Mif += "   \n";
+  }
+  Mif += " 900\n";
+  for (int Index = 0; Index < 600; ++Index)
+    Mif += Coordinate(Index) + " " + Coordinate(Index) + "\n";
+  TMapLayer Layer;
+  ReadText(Layer, Mif);
+  ASSERT_EQ(Layer.GetObjectCount(), 1);
+  const TParts& Parts = Layer.GetObjects(0)->Parts();
+  ASSERT_EQ(Parts.Count(), 2);
+  EXPECT_EQ(Parts[0].Points().Count(), 700);
+  EXPECT_EQ(Parts[1].Points().Count(), 600) << "the points before the end of the file are kept";
+
+  TParts OneByOne;
+  for (const TPart& Part : Parts) {
+    TMapPoints& Points = OneByOne.Add().Points();
+    for (const TMapPoint& Point : Part.Points()) Points.Add(Point.X(), Point.Y(), Point.Z());
+    EXPECT_TRUE(SameBounds(Part.Points().Bounds(), Points.Bounds()));
+    EXPECT_TRUE(Part.Points().BoundsCoverPoints());
+  }
+  EXPECT_TRUE(SameBounds(Parts.Bounds(), OneByOne.Bounds()));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,11 @@
 #include "Errors.h"
 #include "ModelPrinters.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -109,6 +113,127 @@ TEST(MapPoints, AssignToReplacesThePointsAndWidensTheDestination) {
   EXPECT_EQ(Part.Points().Count(), 3);
   EXPECT_EQ(Parts.Bounds(), Bounds(1, 1, 3, 3))
       << "points given to a part still report to its list";
+}
+
+// Bounds compared to the bit: 0 and -0, or two NaNs, are told apart.
+bool SameBits(Extended A, Extended B) { return std::memcmp(&A, &B, 10) == 0; }
+
+testing::AssertionResult SameBounds(const TMapBounds& A, const TMapBounds& B) {
+  if (SameBits(A.MinX, B.MinX) && SameBits(A.MinY, B.MinY) && SameBits(A.MaxX, B.MaxX) &&
+      SameBits(A.MaxY, B.MaxY))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << testing::PrintToString(A) << " and " << testing::PrintToString(B) << " differ";
+}
+
+// Coordinates that test the fold of the bounds: ties of 0 and -0, the
+// infinities, values beyond the inverted bounds, plain numbers and NaN.
+enum TMix { mxWide, mxTies, mxWithNaN };
+
+Extended AnyCoordinate(std::mt19937& Random, TMix Mix) {
+  constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
+  const Extended Special[] = {0.0L,      -0.0L,         1.0L,           -1.0L, Infinity,
+                              -Infinity, 2147483647.0L, -2147483647.0L, 3e9L,  -3e9L};
+  const int Kind = std::uniform_int_distribution<>(0, Mix == mxTies ? 3 : 11)(Random);
+  if (Kind < 10) return Special[Kind];
+  if (Kind == 11 && Mix == mxWithNaN) return std::numeric_limits<Extended>::quiet_NaN();
+  return std::uniform_real_distribution<double>(-1000, 1000)(Random);
+}
+
+// Two part lists built alike, the one point by point and the other in runs,
+// with hand-set bounds and points moved in place between the runs.
+TEST(MapPoints, RunsEndAsPointByPointDoes) {
+  for (const TMix Mix : {mxWide, mxTies, mxWithNaN}) {
+    for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+      SCOPED_TRACE(testing::Message() << "mix " << Mix << ", seed " << Seed);
+      std::mt19937 Random(Seed);
+      const auto Chance = [&](double P) { return std::bernoulli_distribution(P)(Random); };
+      TParts ByPoint, ByRun;
+      for (int Step = 0; Step < 30; ++Step) {
+        if (ByPoint.Count() == 0 || Chance(0.2)) {
+          ByPoint.Add();
+          ByRun.Add();
+        }
+        const int Part = std::uniform_int_distribution<>(0, ByPoint.Count() - 1)(Random);
+        TMapPoints& One = ByPoint[Part].Points();
+        TMapPoints& Run = ByRun[Part].Points();
+        if (Chance(0.15)) {
+          const TMix Hand = Mix == mxWithNaN ? mxWide : Mix;
+          const TMapBounds Box{AnyCoordinate(Random, Hand), AnyCoordinate(Random, Hand),
+                               AnyCoordinate(Random, Hand), AnyCoordinate(Random, Hand)};
+          One.SetBounds(Box);
+          Run.SetBounds(Box);
+        }
+        if (One.Count() > 0 && Chance(0.3)) {
+          const int Index = std::uniform_int_distribution<>(0, One.Count() - 1)(Random);
+          const Extended X = AnyCoordinate(Random, Mix);
+          One.GetPoint(Index).SetX(X);
+          Run.GetPoint(Index).SetX(X);
+        }
+        std::vector<TMapPoint> Points(std::uniform_int_distribution<>(0, 12)(Random));
+        for (TMapPoint& Point : Points)
+          Point = TMapPoint(AnyCoordinate(Random, Mix), AnyCoordinate(Random, Mix),
+                            AnyCoordinate(Random, mxWithNaN));
+        for (const TMapPoint& Point : Points) One.Add(Point.X(), Point.Y(), Point.Z());
+        Run.AddRun(Points);
+
+        ASSERT_EQ(One.Count(), Run.Count());
+        for (int Index = 0; Index < One.Count(); ++Index) {
+          ASSERT_TRUE(SameBits(One[Index].X(), Run[Index].X()));
+          ASSERT_TRUE(SameBits(One[Index].Y(), Run[Index].Y()));
+          ASSERT_TRUE(SameBits(One[Index].Z(), Run[Index].Z()));
+        }
+        ASSERT_TRUE(SameBounds(One.Bounds(), Run.Bounds())) << "step " << Step;
+        ASSERT_TRUE(SameBounds(ByPoint.Bounds(), ByRun.Bounds())) << "step " << Step;
+        ASSERT_EQ(One.BoundsCoverPoints(), Run.BoundsCoverPoints()) << "step " << Step;
+      }
+    }
+  }
+}
+
+// A handler of the caller's own sees every point of a run in order, each
+// with the bounds already covering it, and may change the list meanwhile.
+TEST(MapPoints, ARunTellsTheCallersHandlerOfEachPoint) {
+  TMapPoints Points;
+  Points.Add(0, 0, 1);
+  Points.Add(5, -5, 2);
+  std::vector<TMapBounds> Seen;
+  std::vector<Extended> Zs;
+  Points.SetOnAddPoint([&](Extended, Extended, Extended Z) {
+    Seen.push_back(Points.Bounds());
+    Zs.push_back(Z);
+    if (Z == 2) Points.Delete(0); // changes the list the run came from
+  });
+  Points.AddRun(std::span<const TMapPoint>(Points.begin(), Points.end()));
+  EXPECT_EQ(Zs, (std::vector<Extended>{1, 2}));
+  EXPECT_EQ(Seen, (std::vector<TMapBounds>{Bounds(0, -5, 5, 0), Bounds(0, -5, 5, 0)}));
+  ASSERT_EQ(Points.Count(), 3);
+  EXPECT_EQ(Points[2].Z(), 2) << "the run was read as it stood before the handler ran";
+}
+
+// A part gives its points a handler that widens the part list; a run widens
+// it too, also through that handler copied to a list of another part list.
+TEST(MapPoints, ARunOfAPartWidensItsPartList) {
+  TParts Parts;
+  TPart& Part = Parts.Add();
+  const std::vector<TMapPoint> Run{{3, 4, 0}, {-2, 9, 0}, {1, 1, 0}};
+  Part.Points().AddRun(Run);
+  EXPECT_EQ(Part.Points().Bounds(), Bounds(-2, 1, 3, 9));
+  EXPECT_EQ(Parts.Bounds(), Bounds(-2, 1, 3, 9));
+
+  TMapPoints Loose;
+  Loose.SetOnAddPoint(Part.Points().OnAddPoint());
+  Loose.AddRun(std::vector<TMapPoint>{{20, -20, 0}});
+  EXPECT_EQ(Loose.Bounds(), Bounds(20, -20, 20, -20));
+  EXPECT_EQ(Parts.Bounds(), Bounds(-2, -20, 20, 9));
+
+  Parts.Add().SetPoints(Parts[0].Points());
+  EXPECT_EQ(Parts[1].Points().Count(), 3);
+  Loose.AddRun(Run); // the run's points lie in Loose's own list now too
+  Loose.AddRun(std::span<const TMapPoint>(Loose.begin(), Loose.end()));
+  EXPECT_EQ(Loose.Count(), 8);
+  EXPECT_EQ(Loose.Bounds(), Bounds(-2, -20, 20, 9));
+  EXPECT_EQ(Parts.Bounds(), Bounds(-2, -20, 20, 9));
 }
 
 } // namespace
