@@ -286,11 +286,6 @@ TCanvas::TCanvas(QImage* Image) : FImage(Image), FQt(std::make_unique<TQt>()) {
 TCanvas::~TCanvas() { Release(); }
 
 bool TCanvas::Bind() {
-  DrawQueuedMarkers();
-  return BindPixels();
-}
-
-bool TCanvas::BindPixels() {
   if (FBits != nullptr) {
     if (FImage->constBits() == FKeep.constBits() && FImage->width() == FBoundWidth &&
         FImage->height() == FBoundHeight && FImage->bytesPerLine() == FStride &&
@@ -309,7 +304,6 @@ bool TCanvas::BindPixels() {
 }
 
 void TCanvas::Release() {
-  DrawQueuedMarkers(); // on the pixels they were meant for
   if (FQt->Painter) {
     FQt->Painter->end();
     FQt->Painter.reset();
@@ -479,16 +473,6 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   TFontFace& Face = this->Face();
   // A marker of one byte costs no text conversion.
   const TFontFace::TRun* Run = Text.size() == 1 ? &Face.ByteRun(Text[0]) : nullptr;
-  if (Run && FBrush.Style() != bsSolid && !FOnChange &&
-      (Run->Mask.isNull() || !Run->InkRows.empty())) {
-    // A map marker: nothing behind it, and nobody to tell at once.
-    if (!Run->Mask.isNull())
-      QueueMarker(std::int64_t{X} + Run->Left, std::int64_t{Y} + Run->Top, Run->InkRows);
-    FPenPos = {static_cast<std::int32_t>(
-                   std::clamp<std::int64_t>(std::int64_t{X} + Run->Advance, INT32_MIN, INT32_MAX)),
-               Y};
-    return;
-  }
   QString Shown;
   if (!Run) {
     Shown = DisplayText(Text);
@@ -501,10 +485,18 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
     FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
   if (Run) {
     // Text is drawn over what is there whatever the pen mode, as the
-    // framework draws it.
-    if (Bind() && !Run->Mask.isNull())
-      PaintMask(Pixels(), Run->MaskPixels(), std::int64_t{X} + Run->Left,
-                std::int64_t{Y} + Run->Top, PixelOfColor(FFont.Color()));
+    // framework draws it; narrow glyphs (map markers) write their inked
+    // pixels only.
+    if (Bind() && !Run->Mask.isNull()) {
+      const std::int64_t Left = std::int64_t{X} + Run->Left;
+      const std::int64_t Top = std::int64_t{Y} + Run->Top;
+      const std::uint32_t Color = PixelOfColor(FFont.Color());
+      if (Run->InkRows.empty())
+        PaintMask(Pixels(), Run->MaskPixels(), Left, Top, Color);
+      else
+        PaintInkRows(Pixels(), Run->InkRows.data(), static_cast<int>(Run->InkRows.size()), Left,
+                     Top, Color);
+    }
   } else {
     const bool Visible = Right > 0 && Bottom > 0 && X < Width() && Y < Height() &&
                          std::abs(double(X)) < QtLimit && std::abs(double(Y)) < QtLimit;
@@ -522,75 +514,6 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   }
   FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
   Changed();
-}
-
-void TCanvas::QueueMarker(std::int64_t Left, std::int64_t Top,
-                          const std::vector<std::uint32_t>& InkRows) {
-  if (!BindPixels()) return;
-  const auto Rows = static_cast<std::int64_t>(InkRows.size());
-  if (Left >= FBoundWidth || Left + MaxInkRowWidth <= 0 || Top >= FBoundHeight || Top + Rows <= 0)
-    return; // no pixel of it shows
-  constexpr std::size_t MaxQueued = std::size_t{1} << 18;
-  if (FMarkers.size() >= MaxQueued) DrawQueuedMarkers();
-  FMarkers.push_back({static_cast<std::int32_t>(Left), static_cast<std::int32_t>(Top),
-                      InkRows.data(), static_cast<std::int32_t>(Rows),
-                      PixelOfColor(FFont.Color())});
-}
-
-// Each band of rows stays in the cache while its markers are drawn; a pixel
-// lies in one band and takes the markers over it in the order they came.
-void TCanvas::DrawQueuedMarkers() noexcept {
-  if (FMarkers.empty()) return;
-  if (FBits == nullptr) {
-    FMarkers.clear();
-    return;
-  }
-  const TPixels Target = Pixels();
-  constexpr int BandRows = 16;
-  constexpr std::size_t FewMarkers = 64;
-  const auto BandOf = [](std::int64_t Row) { return static_cast<std::size_t>(Row / BandRows); };
-  const auto FirstBand = [&](const TQueuedMarker& Marker) {
-    return BandOf(std::max<std::int64_t>(Marker.Y, 0));
-  };
-  const auto LastBand = [&](const TQueuedMarker& Marker) {
-    return BandOf(std::min<std::int64_t>(std::int64_t{Marker.Y} + Marker.Rows, FBoundHeight) - 1);
-  };
-  bool Banded = false;
-  if (FMarkers.size() > FewMarkers) {
-    try {
-      const std::size_t Bands = BandOf(FBoundHeight - 1) + 1;
-      FBandStart.assign(Bands + 1, 0);
-      for (const TQueuedMarker& Marker : FMarkers)
-        for (std::size_t Band = FirstBand(Marker); Band <= LastBand(Marker); ++Band)
-          ++FBandStart[Band + 1];
-      for (std::size_t Band = 1; Band <= Bands; ++Band) FBandStart[Band] += FBandStart[Band - 1];
-      FBandMarkers.resize(FBandStart.back());
-      std::vector<std::uint32_t>& Fill = FBandStart; // advanced while filling, then restored
-      for (const TQueuedMarker& Marker : FMarkers)
-        for (std::size_t Band = FirstBand(Marker); Band <= LastBand(Marker); ++Band)
-          FBandMarkers[Fill[Band]++] = Marker;
-      // Fill[Band] now holds where band Band + 1 starts.
-      std::uint32_t Start = 0;
-      for (std::size_t Band = 0; Band < Bands; ++Band) {
-        const std::uint32_t End = Fill[Band];
-        const std::int64_t Top = static_cast<std::int64_t>(Band) * BandRows;
-        for (std::uint32_t Entry = Start; Entry < End; ++Entry) {
-          const TQueuedMarker& Marker = FBandMarkers[Entry];
-          PaintInkRows(Target, Marker.InkRows, Marker.Rows, Marker.X, Marker.Y, Marker.Color, Top,
-                       Top + BandRows);
-        }
-        Start = End;
-      }
-      Banded = true;
-    } catch (...) {
-      // Without room to sort them, the markers are drawn one by one below.
-    }
-  }
-  if (!Banded)
-    for (const TQueuedMarker& Marker : FMarkers)
-      PaintInkRows(Target, Marker.InkRows, Marker.Rows, Marker.X, Marker.Y, Marker.Color, 0,
-                   FBoundHeight);
-  FMarkers.clear();
 }
 
 int TCanvas::TextWidth(std::string_view Text) {

@@ -23,7 +23,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TBitmap;
 template <class TElement>
@@ -101,17 +100,7 @@ public:
 private:
   struct TQt;
 
-  // Binds the pixels after drawing the markers still queued.
   bool Bind();
-  // Binds the pixels (a replaced image: after drawing the queued markers on
-  // the pixels they were meant for).
-  bool BindPixels();
-  // The ink rows of a marker's glyph with its top-left pixel at (Left, Top),
-  // in the font's colour over what is there: queued, so that many markers
-  // are drawn together band by band of the image, each pixel taking them in
-  // the order they came. Call only while nobody watches the canvas change.
-  void QueueMarker(std::int64_t Left, std::int64_t Top, const std::vector<std::uint32_t>& InkRows);
-  void DrawQueuedMarkers() noexcept;
   // The bound pixels for the raster kernels; call after Bind.
   [[nodiscard]] TBufferView<std::uint32_t> Pixels() const;
   QPainter* Painter();
@@ -137,16 +126,4 @@ private:
   TFont FFont;
   TPoint FPenPos;
   std::function<void()> FOnChange;
-
-  // A marker waiting to be drawn: its ink rows at (X, Y), in Color.
-  struct TQueuedMarker {
-    std::int32_t X, Y;
-    const std::uint32_t* InkRows; // owned by the glyph cache, kept for the canvas's life
-    std::int32_t Rows;
-    std::uint32_t Color;
-  };
-  std::vector<TQueuedMarker> FMarkers;
-  // Reused by DrawQueuedMarkers: where each band starts, the markers by band.
-  std::vector<std::uint32_t> FBandStart;
-  std::vector<TQueuedMarker> FBandMarkers;
 };

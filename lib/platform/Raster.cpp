@@ -422,10 +422,9 @@ void PaintMask(const TPixels& Pixels, const TConstMask& Mask, std::int64_t X, st
 }
 
 void PaintInkRows(const TPixels& Pixels, const std::uint32_t* InkRows, int Rows, std::int64_t X,
-                  std::int64_t Y, std::uint32_t Color, std::int64_t FirstRow,
-                  std::int64_t LastRow) {
-  const std::int64_t Top = std::max<std::int64_t>({Y, FirstRow, 0});
-  const std::int64_t Bottom = std::min<std::int64_t>({Y + Rows, LastRow, Pixels.Height()});
+                  std::int64_t Y, std::uint32_t Color) {
+  const std::int64_t Top = std::max<std::int64_t>(Y, 0);
+  const std::int64_t Bottom = std::min<std::int64_t>(Y + Rows, Pixels.Height());
   if (Top >= Bottom || X >= Pixels.Width() || X + MaxInkRowWidth <= 0) return;
   // Columns left of the image or right of it are masked off.
   std::uint32_t Inside = ~std::uint32_t{0};
