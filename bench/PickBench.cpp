@@ -148,7 +148,11 @@ void BM_FirstPickAfterPaint(benchmark::State& State) {
     Towns.Map->SelectObjectAt(MX, MY, true);
   }
 }
-BENCHMARK(BM_FirstPickAfterPaint)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstPickAfterPaint)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_DeletePaintedLayer(benchmark::State& State) {
   const int Count = static_cast<int>(State.range(0));

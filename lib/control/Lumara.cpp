@@ -485,7 +485,8 @@ void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
 void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
   if (MapObject->Destroying()) return;
   FDisplayed->Add(MapObject);
-  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1);
+  // A paint lays the grid out for the view it draws in.
+  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1, FPainting ? FContext.View : nullptr);
 }
 
 void TLumara::ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept {

@@ -11,7 +11,10 @@ namespace {
 
 // A box spanning more cells than this is kept aside and tested on its own.
 constexpr int MaxCellsPerEntry = 16;
-constexpr int MaxCellsPerSide = 2048;
+constexpr int MaxCellsPerSide = 1024;
+// Pixels of the view a cell covers along each axis: a pick reaches into a
+// few cells.
+constexpr int CellPixels = 16;
 // Pixels added around the reach of a hit, for the rounding of conversions.
 constexpr int MarginPixels = 2;
 
@@ -28,12 +31,6 @@ float Above(Extended Value) {
   const auto Rounded = static_cast<float>(Value);
   return Rounded + std::fabs(Rounded) * 0x1p-22f + 0x1p-120f;
 }
-
-// Where an entry lies in the grid while it is built.
-struct TCellSpan {
-  std::uint32_t Slot;
-  std::uint16_t Column0, Column1, Row0, Row1;
-};
 
 // The cell of a coordinate: monotonic in it, so that a box and a query
 // that meet always share a cell. Doubles suffice for that and cost less.
@@ -90,37 +87,96 @@ bool Meets(const TMapBounds& A, const TMapBounds& B) {
 
 void TPickIndex::Reset() noexcept {
   FBuilt = false;
-  FNoting = false;
-  FNoted.clear();
-  FNotedAlways.clear();
-  FCellStart.clear();
-  FCellSlots.clear();
+  FHeads.clear();
+  FNodes.clear();
   FWide.clear();
   FAlways.clear();
   FMoved.clear();
 }
 
-void TPickIndex::Noted(const TMapObjectsList& List, std::size_t Slot) {
-  if (FBuilt && FLayout == List.Layout()) return; // later entries are candidates anyway
-  if (!FNoting || FNotedLayout != List.Layout() || Slot != FNotedCount) {
-    // Noting starts with a list laid out afresh (a paint empties it).
-    Reset();
-    if (Slot != 0) return;
-    FNoting = true;
-    FNotedLayout = List.Layout();
-    FNotedCount = 0;
+int TPickIndex::Column(double X) const { return CellOf(X, FOriginX, FColumnsPerUnit, FColumns); }
+
+int TPickIndex::Row(double Y) const { return CellOf(Y, FOriginY, FRowsPerUnit, FRows); }
+
+void TPickIndex::LayOut(const TMapObjectsList& List, const TViewTransform& View) {
+  Reset();
+  const TMapBounds Shown = View.ViewBounds();
+  const auto Cells = [](int Pixels) {
+    return std::clamp((Pixels + CellPixels - 1) / CellPixels, 1, MaxCellsPerSide);
+  };
+  const double MinX = static_cast<double>(std::min(Shown.MinX, Shown.MaxX));
+  const double MaxX = static_cast<double>(std::max(Shown.MinX, Shown.MaxX));
+  const double MinY = static_cast<double>(std::min(Shown.MinY, Shown.MaxY));
+  const double MaxY = static_cast<double>(std::max(Shown.MinY, Shown.MaxY));
+  const bool Spans = std::isfinite(MinX) && std::isfinite(MinY) && std::isfinite(MaxX - MinX) &&
+                     std::isfinite(MaxY - MinY) && MaxX > MinX && MaxY > MinY;
+  FColumns = Spans ? Cells(View.ClientWidth()) : 1;
+  FRows = Spans ? Cells(View.ClientHeight()) : 1;
+  FOriginX = Spans ? MinX : 0;
+  FOriginY = Spans ? MinY : 0;
+  FColumnsPerUnit = Spans ? FColumns / (MaxX - MinX) : 1;
+  FRowsPerUnit = Spans ? FRows / (MaxY - MinY) : 1;
+  if (!std::isfinite(FColumnsPerUnit) || !std::isfinite(FRowsPerUnit)) {
+    FColumns = FRows = 1;
+    FColumnsPerUnit = FRowsPerUnit = 1;
   }
+  FHeads.assign(static_cast<std::size_t>(FColumns) * FRows, 0);
+  FExtent = TMapBounds();
+  FLayout = List.Layout();
+  FSlotCount = 0;
+  FBuilt = true;
+}
+
+void TPickIndex::Place(std::size_t Slot, const TCustomMapObject* Object) {
+  const auto Number = static_cast<std::uint32_t>(Slot);
+  TMapBounds Box;
+  if (!Object || !Object->PickBox(Box)) {
+    FAlways.push_back(Number);
+    return;
+  }
+  if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) return; // no points: never hit
+  const TEntry Entry{Number, Below(Box.MinX), Below(Box.MinY), Above(Box.MaxX), Above(Box.MaxY)};
+  if (!(std::isfinite(Entry.MinX) && std::isfinite(Entry.MinY) && std::isfinite(Entry.MaxX) &&
+        std::isfinite(Entry.MaxY))) {
+    FAlways.push_back(Number);
+    return;
+  }
+  const int C0 = Column(Entry.MinX), C1 = Column(Entry.MaxX);
+  const int R0 = Row(Entry.MinY), R1 = Row(Entry.MaxY);
+  if ((C1 - C0 + 1) * (R1 - R0 + 1) > MaxCellsPerEntry) {
+    FWide.push_back({Number, Entry.Bounds()});
+    return;
+  }
+  FExtent.Widen(Entry.Bounds());
+  for (int R = R0; R <= R1; ++R)
+    for (int C = C0; C <= C1; ++C) {
+      std::uint32_t& Head = FHeads[static_cast<std::size_t>(R) * FColumns + C];
+      FNodes.push_back({Number, Head});
+      Head = static_cast<std::uint32_t>(FNodes.size());
+    }
+}
+
+void TPickIndex::Noted(const TMapObjectsList& List, std::size_t Slot, const TViewTransform* View) {
+  if (Slot == 0 || (FBuilt && FLayout != List.Layout())) {
+    if (!View) {
+      Reset();
+      return;
+    }
+    LayOut(List, *View);
+  }
+  // After a gap the entry stays a candidate of every pick.
+  if (!FBuilt || FLayout != List.Layout() || Slot != FSlotCount) return;
   try {
-    Take(Slot, List.SlotItem(Slot), FNoted, FNotedAlways);
+    Place(Slot, List.SlotItem(Slot));
   } catch (...) {
     Reset(); // the next pick visits the objects instead
     throw;
   }
-  ++FNotedCount;
+  ++FSlotCount;
 }
 
 void TPickIndex::Moved(const TCustomMapObject* MapObject) noexcept {
-  if (!FBuilt && !FNoting) return;
+  if (!FBuilt) return;
   try {
     FMoved.insert(MapObject);
   } catch (...) {
@@ -128,7 +184,7 @@ void TPickIndex::Moved(const TCustomMapObject* MapObject) noexcept {
     return;
   }
   // Past this many, building afresh costs less than testing them all.
-  if (FMoved.size() > std::max<std::size_t>(1024, std::max(FSlotCount, FNotedCount) / 8)) Reset();
+  if (FMoved.size() > std::max<std::size_t>(1024, FSlotCount / 8)) Reset();
 }
 
 bool TPickIndex::Current(const TMapObjectsList& List) const {
@@ -136,94 +192,17 @@ bool TPickIndex::Current(const TMapObjectsList& List) const {
          List.SlotCount() - FSlotCount <= std::max<std::size_t>(4096, FSlotCount / 4);
 }
 
-void TPickIndex::CellRange(double Min, double Max, double Origin, double PerUnit, int Cells,
-                           int& First, int& Last) const {
-  First = CellOf(Min, Origin, PerUnit, Cells);
-  Last = CellOf(Max, Origin, PerUnit, Cells);
-}
-
-void TPickIndex::Take(std::size_t Slot, const TCustomMapObject* Object, std::vector<TEntry>& Boxes,
-                      std::vector<std::uint32_t>& Always) {
-  TMapBounds Box;
-  if (!Object || !Object->PickBox(Box)) {
-    Always.push_back(static_cast<std::uint32_t>(Slot));
-    return;
+void TPickIndex::Build(const TMapObjectsList& List, const TViewTransform& View) {
+  LayOut(List, View);
+  FNodes.reserve(List.SlotCount());
+  try {
+    for (std::size_t Slot = 0; Slot < List.SlotCount(); ++Slot)
+      if (List.SlotUsed(Slot)) Place(Slot, List.SlotItem(Slot));
+  } catch (...) {
+    Reset();
+    throw;
   }
-  if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) return; // no points: never hit
-  const TEntry Entry{static_cast<std::uint32_t>(Slot), Below(Box.MinX), Below(Box.MinY),
-                     Above(Box.MaxX), Above(Box.MaxY)};
-  if (std::isfinite(Entry.MinX) && std::isfinite(Entry.MinY) && std::isfinite(Entry.MaxX) &&
-      std::isfinite(Entry.MaxY))
-    Boxes.push_back(Entry);
-  else
-    Always.push_back(Entry.Slot);
-}
-
-void TPickIndex::Build(const TMapObjectsList& List) {
-  const bool WasNoted = FNoting && FNotedLayout == List.Layout();
-  FBuilt = false;
-  FNoting = false;
-  FCellStart.clear();
-  FCellSlots.clear();
-  FWide.clear();
-  FAlways.clear();
-  FLayout = List.Layout();
-  if (WasNoted) {
-    // Objects moved since their boxes were noted stay candidates.
-    FSlotCount = FNotedCount;
-    FAlways.swap(FNotedAlways);
-  } else {
-    FMoved.clear();
-    FNoted.clear();
-    FSlotCount = List.SlotCount();
-    for (std::size_t Slot = 0; Slot < FSlotCount; ++Slot)
-      if (List.SlotUsed(Slot)) Take(Slot, List.SlotItem(Slot), FNoted, FAlways);
-  }
-  // The noted boxes keep their room for the next paint.
-  const std::vector<TEntry>& Boxes = FNoted;
-  FExtent = TMapBounds();
-  for (const TEntry& Entry : Boxes) FExtent.Widen(Entry.Bounds());
-  const auto Side = static_cast<int>(
-      std::clamp<double>(std::sqrt(static_cast<double>(Boxes.size()) / 2), 1, MaxCellsPerSide));
-  const Extended Width = FExtent.MaxX - FExtent.MinX;
-  const Extended Height = FExtent.MaxY - FExtent.MinY;
-  FColumns = Width > 0 ? Side : 1;
-  FRows = Height > 0 ? Side : 1;
-  FColumnsPerUnit = Width > 0 ? static_cast<double>(FColumns / Width) : 1;
-  FRowsPerUnit = Height > 0 ? static_cast<double>(FRows / Height) : 1;
-
-  const std::pair<double, double> Origin{static_cast<double>(FExtent.MinX),
-                                         static_cast<double>(FExtent.MinY)};
-  std::vector<TCellSpan> Spans;
-  Spans.reserve(Boxes.size());
-  FCellStart.assign(static_cast<std::size_t>(FColumns) * FRows + 1, 0);
-  for (const TEntry& Entry : Boxes) {
-    const std::uint32_t Slot = Entry.Slot;
-    int C0 = 0, C1 = 0, R0 = 0, R1 = 0;
-    CellRange(Entry.MinX, Entry.MaxX, Origin.first, FColumnsPerUnit, FColumns, C0, C1);
-    CellRange(Entry.MinY, Entry.MaxY, Origin.second, FRowsPerUnit, FRows, R0, R1);
-    if ((C1 - C0 + 1) * (R1 - R0 + 1) > MaxCellsPerEntry) {
-      FWide.push_back({Slot, Entry.Bounds()});
-      continue;
-    }
-    Spans.push_back({Slot, static_cast<std::uint16_t>(C0), static_cast<std::uint16_t>(C1),
-                     static_cast<std::uint16_t>(R0), static_cast<std::uint16_t>(R1)});
-    for (int Row = R0; Row <= R1; ++Row)
-      for (int Column = C0; Column <= C1; ++Column)
-        ++FCellStart[static_cast<std::size_t>(Row) * FColumns + Column + 1];
-  }
-  for (std::size_t Cell = 1; Cell < FCellStart.size(); ++Cell)
-    FCellStart[Cell] += FCellStart[Cell - 1];
-  FCellSlots.resize(FCellStart.back());
-  // Filled in slot order, so every cell lists its slots in increasing order.
-  std::vector<std::uint32_t> Fill(FCellStart.begin(), FCellStart.end() - 1);
-  for (const TCellSpan& Span : Spans)
-    for (int Row = Span.Row0; Row <= Span.Row1; ++Row)
-      for (int Column = Span.Column0; Column <= Span.Column1; ++Column)
-        FCellSlots[Fill[static_cast<std::size_t>(Row) * FColumns + Column]++] = Span.Slot;
-  FNoted.clear();
-  FNotedAlways.clear();
-  FBuilt = true;
+  FSlotCount = List.SlotCount();
 }
 
 bool TPickIndex::Candidates(const TMapObjectsList& List, const TViewTransform& View, Extended X,
@@ -231,18 +210,17 @@ bool TPickIndex::Candidates(const TMapObjectsList& List, const TViewTransform& V
   Slots.clear();
   TMapBounds Reach;
   if (!ReachOfPick(View, X, Y, Reach)) return false;
-  if (!Current(List)) Build(List);
+  if (!Current(List)) Build(List, View);
   if (Meets(Reach, FExtent)) {
-    int C0 = 0, C1 = 0, R0 = 0, R1 = 0;
-    CellRange(static_cast<double>(Reach.MinX), static_cast<double>(Reach.MaxX),
-              static_cast<double>(FExtent.MinX), FColumnsPerUnit, FColumns, C0, C1);
-    CellRange(static_cast<double>(Reach.MinY), static_cast<double>(Reach.MaxY),
-              static_cast<double>(FExtent.MinY), FRowsPerUnit, FRows, R0, R1);
-    for (int Row = R0; Row <= R1; ++Row) {
-      const std::size_t RowStart = static_cast<std::size_t>(Row) * FColumns;
-      Slots.insert(Slots.end(), FCellSlots.begin() + FCellStart[RowStart + C0],
-                   FCellSlots.begin() + FCellStart[RowStart + C1 + 1]);
-    }
+    const int C0 = Column(static_cast<double>(Reach.MinX));
+    const int C1 = Column(static_cast<double>(Reach.MaxX));
+    const int R0 = Row(static_cast<double>(Reach.MinY));
+    const int R1 = Row(static_cast<double>(Reach.MaxY));
+    for (int R = R0; R <= R1; ++R)
+      for (int C = C0; C <= C1; ++C)
+        for (std::uint32_t Node = FHeads[static_cast<std::size_t>(R) * FColumns + C]; Node != 0;
+             Node = FNodes[Node - 1].Next)
+          Slots.push_back(FNodes[Node - 1].Slot);
   }
   for (const TWide& Wide : FWide)
     if (Meets(Reach, Wide.Box)) Slots.push_back(Wide.Slot);

@@ -4,12 +4,14 @@
 // asks each candidate's own hit test, in the order of the displayed list,
 // so the answer is the one a walk over the whole list gives.
 //
-// It is built from the list's slots on the first pick after a paint and
-// then follows the list: entries added at the end since, entries whose
-// objects changed their points since (the map tells it) and entries whose
-// objects make no promise about where they can be hit are candidates of
-// every pick. It is built again when the list was laid out anew, or when
-// those entries have grown too many.
+// The grid follows the list as it fills: every entry added at the end is
+// placed at once (a paint places what it draws, so the first pick after it
+// finds the grid ready). Entries the grid does not cover (added after a
+// gap), entries whose objects changed their points since they were placed
+// (the map tells it) and entries whose objects make no promise about where
+// they can be hit are candidates of every pick. The grid is laid out afresh
+// when the list was laid out anew, or when those entries have grown too
+// many.
 
 #include "MapBounds.h"
 #include "Selection.h"
@@ -29,10 +31,11 @@ public:
   // then every entry is a candidate.
   bool Candidates(const TMapObjectsList& List, const TViewTransform& View, Extended X, Extended Y,
                   std::vector<std::size_t>& Slots);
-  // The entry in Slot was just added to List. While the map paints, the
-  // object's data are at hand: its box is noted then, so that the next pick
-  // builds the grid without visiting every object again.
-  void Noted(const TMapObjectsList& List, std::size_t Slot);
+  // The entry in Slot was just added to List. The grid places it while its
+  // object's data are at hand. A list that starts afresh (Slot 0) gets a
+  // grid laid out for View, the view it is drawn in; without one it waits
+  // for the next pick.
+  void Noted(const TMapObjectsList& List, std::size_t Slot, const TViewTransform* View);
   // The object's points changed in place since its box was taken.
   void Moved(const TCustomMapObject* MapObject) noexcept;
   // Drops the grid; the next pick builds it again.
@@ -45,36 +48,37 @@ private:
     float MinX, MinY, MaxX, MaxY;
     [[nodiscard]] TMapBounds Bounds() const { return {MinX, MinY, MaxX, MaxY}; }
   };
-  // Puts the entry of Slot among Boxes, or among Always when its object
-  // makes no promise; an object without points goes nowhere.
-  static void Take(std::size_t Slot, const TCustomMapObject* Object, std::vector<TEntry>& Boxes,
-                   std::vector<std::uint32_t>& Always);
-  [[nodiscard]] bool Current(const TMapObjectsList& List) const;
-  void Build(const TMapObjectsList& List);
-  void CellRange(double Min, double Max, double Origin, double PerUnit, int Cells, int& First,
-                 int& Last) const;
-
-  bool FBuilt = false;
-  std::uint64_t FLayout = 0;   // the list's layout the grid was built on
-  std::size_t FSlotCount = 0;  // slots the grid covers; later ones are candidates
-  TMapBounds FExtent;          // of the boxes in the grid
-  int FColumns = 0, FRows = 0; // cells
-  double FColumnsPerUnit = 1, FRowsPerUnit = 1;
-  std::vector<std::uint32_t> FCellStart; // FColumns * FRows + 1 offsets into FCellSlots
-  std::vector<std::uint32_t> FCellSlots; // per cell, in increasing order
-  // Entries whose box spans too many cells, with their boxes.
+  // One listing of a slot in a cell; cells chain their nodes.
+  struct TNode {
+    std::uint32_t Slot;
+    std::uint32_t Next; // node index + 1; 0 ends the chain
+  };
   struct TWide {
     std::uint32_t Slot;
     TMapBounds Box;
   };
-  std::vector<TWide> FWide;
+
+  [[nodiscard]] bool Current(const TMapObjectsList& List) const;
+  // An empty grid whose cells cover Shown, a few pixels of View each.
+  void LayOut(const TMapObjectsList& List, const TViewTransform& View);
+  void Build(const TMapObjectsList& List, const TViewTransform& View);
+  // Places the entry of Slot: in the cells its box meets, among the wide
+  // entries, or among Always when its object makes no promise; an object
+  // without points goes nowhere.
+  void Place(std::size_t Slot, const TCustomMapObject* Object);
+  [[nodiscard]] int Column(double X) const;
+  [[nodiscard]] int Row(double Y) const;
+
+  bool FBuilt = false;
+  std::uint64_t FLayout = 0;  // the list's layout the grid was made for
+  std::size_t FSlotCount = 0; // slots the grid covers; later ones are candidates
+  TMapBounds FExtent;         // of the boxes in the cells
+  int FColumns = 1, FRows = 1;
+  double FOriginX = 0, FOriginY = 0;
+  double FColumnsPerUnit = 1, FRowsPerUnit = 1;
+  std::vector<std::uint32_t> FHeads; // per cell: its last node + 1, or 0
+  std::vector<TNode> FNodes;
+  std::vector<TWide> FWide;           // entries whose box spans too many cells
   std::vector<std::uint32_t> FAlways; // entries without a promise
   std::unordered_set<const TCustomMapObject*> FMoved;
-  // The boxes noted since the list was last laid out, for slots 0 up to
-  // FNotedCount.
-  bool FNoting = false;
-  std::uint64_t FNotedLayout = 0;
-  std::size_t FNotedCount = 0;
-  std::vector<TEntry> FNoted;
-  std::vector<std::uint32_t> FNotedAlways;
 };

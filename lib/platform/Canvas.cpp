@@ -485,10 +485,18 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
     FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
   if (Run) {
     // Text is drawn over what is there whatever the pen mode, as the
-    // framework draws it.
-    if (Bind() && !Run->Mask.isNull())
-      PaintMask(Pixels(), Run->MaskPixels(), std::int64_t{X} + Run->Left,
-                std::int64_t{Y} + Run->Top, PixelOfColor(FFont.Color()));
+    // framework draws it; narrow glyphs (map markers) write their inked
+    // pixels only.
+    if (Bind() && !Run->Mask.isNull()) {
+      const std::int64_t Left = std::int64_t{X} + Run->Left;
+      const std::int64_t Top = std::int64_t{Y} + Run->Top;
+      const std::uint32_t Color = PixelOfColor(FFont.Color());
+      if (Run->InkRows.empty())
+        PaintMask(Pixels(), Run->MaskPixels(), Left, Top, Color);
+      else
+        PaintInkRows(Pixels(), Run->InkRows.data(), static_cast<int>(Run->InkRows.size()), Left,
+                     Top, Color);
+    }
   } else {
     const bool Visible = Right > 0 && Bottom > 0 && X < Width() && Y < Height() &&
                          std::abs(double(X)) < QtLimit && std::abs(double(Y)) < QtLimit;

@@ -76,6 +76,14 @@ TFontFace::TRun TFontFace::Rasterise(const QString& Text) const {
     Result.Mask = Canvas.copy(Left, Top, Right - Left + 1, Bottom - Top + 1);
     Result.Left = Left - Pad;
     Result.Top = Top - Pad;
+    if (Result.Mask.width() <= MaxInkRowWidth)
+      for (int Y = 0; Y < Result.Mask.height(); ++Y) {
+        const uchar* Row = Result.Mask.constScanLine(Y);
+        std::uint32_t Ink = 0;
+        for (int X = 0; X < Result.Mask.width(); ++X)
+          if (Row[X] >= 128) Ink |= std::uint32_t{1} << X;
+        Result.InkRows.push_back(Ink);
+      }
   }
   return Result;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // A font made from the framework's font, with its metrics and the glyph
 // pixels of the short texts drawn with it (text is not antialiased).
@@ -28,6 +29,9 @@ struct TFontFace {
     int Left = 0;
     int Top = 0;
     int Advance = 0;
+    // The ink of Mask a word per row (bit C for column C), when the mask is at
+    // most MaxInkRowWidth columns wide; empty otherwise.
+    std::vector<std::uint32_t> InkRows;
     // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
     [[nodiscard]] TConstMask MaskPixels() const {
       return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),

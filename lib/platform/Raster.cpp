@@ -4,6 +4,7 @@
 #include "Region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -417,6 +418,26 @@ void PaintMask(const TPixels& Pixels, const TConstMask& Mask, std::int64_t X, st
     // A select, not a branch: glyph pixels are inked in no predictable order.
     for (std::int64_t Column = FirstColumn; Column < LastColumn; ++Column)
       Target[X + Column] = Coverage[Column] >= 128 ? Color : Target[X + Column];
+  }
+}
+
+void PaintInkRows(const TPixels& Pixels, const std::uint32_t* InkRows, int Rows, std::int64_t X,
+                  std::int64_t Y, std::uint32_t Color) {
+  const std::int64_t Top = std::max<std::int64_t>(Y, 0);
+  const std::int64_t Bottom = std::min<std::int64_t>(Y + Rows, Pixels.Height());
+  if (Top >= Bottom || X >= Pixels.Width() || X + MaxInkRowWidth <= 0) return;
+  // Columns left of the image or right of it are masked off.
+  std::uint32_t Inside = ~std::uint32_t{0};
+  if (X < 0) Inside &= Inside << static_cast<unsigned>(-X);
+  if (const std::int64_t Room = Pixels.Width() - X; Room < MaxInkRowWidth)
+    Inside &= (std::uint32_t{1} << static_cast<unsigned>(Room)) - 1;
+  for (std::int64_t Row = Top; Row < Bottom; ++Row) {
+    std::uint32_t Ink = InkRows[Row - Y] & Inside;
+    std::uint32_t* Target = Pixels.Row(Row);
+    while (Ink != 0) {
+      Target[X + std::countr_zero(Ink)] = Color;
+      Ink &= Ink - 1;
+    }
   }
 }
 

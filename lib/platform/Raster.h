@@ -114,6 +114,13 @@ void ThinPath(const TPixels& Pixels, const TPoint* Points, int Count, bool Close
 void PaintMask(const TPixels& Pixels, const TConstMask& Mask, std::int64_t X, std::int64_t Y,
                std::uint32_t Color);
 
+// The same for a mask of at most 32 columns held as a word per row (bit C set
+// where column C holds ink): writes the inked pixels only, without reading
+// the others.
+inline constexpr int MaxInkRowWidth = 32;
+void PaintInkRows(const TPixels& Pixels, const std::uint32_t* InkRows, int Rows, std::int64_t X,
+                  std::int64_t Y, std::uint32_t Color);
+
 // Copies Source with its top-left corner at (X, Y). SourceOpaque says its
 // pixels are opaque already (they are copied as they are).
 void CopyPixels(const TPixels& Pixels, const TConstPixels& Source, std::int64_t X, std::int64_t Y,

@@ -293,6 +293,14 @@ TEST_F(PickIndexTest, PicksMatchTheWalkOverTheDisplayedList) {
       Map->SetCenterY(Around(0, 100));
     } else if (Action < 0.62) {
       Map->Paint();
+    } else if (Action < 0.645) {
+      // The host draws an object itself: it is listed after what the paint listed.
+      if (TCustomMapObject* Object = RandomObject()) Object->Draw();
+    } else if (Action < 0.655) {
+      // Another window size: the next paint lays the index out anew.
+      Map->SetBounds(0, 0, 150 + static_cast<int>(Random() % 500),
+                     100 + static_cast<int>(Random() % 400));
+      Map->Paint();
     }
     const auto [X, Y] = PickPoint();
     TCustomMapObject* Expected = WalkedPick(*Map, X, Y);
