@@ -4,6 +4,7 @@
 #include "DataFields.h"
 #include "GeoCircle.h"
 #include "Geometry.h"
+#include "Labels.h"
 #include "Lumara.h"
 #include "MapDataLinks.h"
 #include "MapLayer.h"
