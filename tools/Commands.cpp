@@ -220,7 +220,9 @@ int RunRender(const QStringList& Arguments) {
       "basic: colours only (default); full: line widths and patterns, fill patterns and point "
       "symbols as the files wrote them.",
       "LOOK", "basic");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, KeepGoingOption()});
+  const QCommandLineOption Antialias("antialias",
+                                     "Smooth lines, area edges, circles and symbol shapes.");
+  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, Antialias, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
@@ -236,6 +238,7 @@ int RunRender(const QStringList& Arguments) {
   TLumara& Map = Session.Map();
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
   Map.SetStyleMode(Look);
+  Map.SetAntialiasing(Parser.isSet(Antialias));
   for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
   if (const std::optional<TMapBounds> Extent = VertexBounds(*Map.Layers()))
     FitView(Map, *Extent, !Middle, !Magnification);
