@@ -52,7 +52,14 @@ void BM_RepaintWorldSmooth(benchmark::State& State) {
   State.SetLabel(State.range(2) != 0 ? "smooth" : "exact");
 }
 BENCHMARK(BM_RepaintWorldSmooth)
-    ->ArgsProduct({{1, 8}, {0, 1}, {0, 1}})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({8, 0, 0})
+    ->Args({8, 0, 1})
+    ->Args({8, 1, 0})
+    ->Args({8, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -654,11 +654,11 @@ void Stroke(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed, TLook
   }
 }
 
-// Fills the area (pixel corners) with the canvas's brush, smooth-edged: as
-// written when Written and the brush has a written style.
-void FillSmooth(TCanvas& Canvas, const QPainterPath& Area, bool Written) {
+// Fills the area (pixel corners) with the canvas's brush on a smooth
+// painter: as written when Written and the brush has a written style.
+void PaintSmoothFill(QPainter& Painter, TCanvas& Canvas, const QPainterPath& Area, bool Written) {
   if (Area.isEmpty()) return;
-  const TBrush Brush = Canvas.Brush();
+  const TBrush& Brush = Canvas.Brush();
   QBrush Fill(QtColor(Brush.Color()));
   std::optional<QColor> Back;
   if (Written && DrawsWrittenBrush(Brush, Canvas.Pen().Mode())) {
@@ -669,10 +669,49 @@ void FillSmooth(TCanvas& Canvas, const QPainterPath& Area, bool Written) {
       if (Brush.MifBackColor() != clNone) Back = QtColor(Brush.MifBackColor());
     }
   }
+  if (Back) Painter.fillPath(Area, *Back);
+  Painter.setBrushOrigin(0, 0);
+  Painter.fillPath(Area, Fill);
+}
+
+void FillSmooth(TCanvas& Canvas, const QPainterPath& Area, bool Written) {
+  if (Area.isEmpty()) return;
   TImagePainter Painter(Canvas, true);
-  if (Back) Painter->fillPath(Area, *Back);
-  Painter->setBrushOrigin(0, 0);
-  Painter->fillPath(Area, Fill);
+  PaintSmoothFill(*Painter, Canvas, Area, Written);
+}
+
+// A region whose fill and outlines are all smooth, on one painter: opening
+// one per ring would cost more than drawing most rings.
+void DrawSmoothRegion(TCanvas& Canvas, const TPixels& Pixels, const std::vector<int>& Starts,
+                      bool EachRingFilled, bool Written) {
+  const std::size_t RingCount = Starts.size() - 1;
+  const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
+  const auto Count = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
+  const std::optional<QPen> Pen = SmoothPenOf(Canvas, Written);
+  TImagePainter Painter(Canvas, true);
+  const auto Outline = [&](std::size_t Index, bool Closed) {
+    if (!Pen || Count(Index) < 2) return;
+    Painter->setPen(*Pen);
+    Painter->setBrush(Qt::NoBrush);
+    const QPolygonF Centres = CentresOf(Ring(Index), Count(Index));
+    if (Closed)
+      Painter->drawPolygon(Centres);
+    else
+      Painter->drawPolyline(Centres);
+  };
+  if (EachRingFilled) {
+    for (std::size_t Index = 0; Index < RingCount; ++Index) {
+      QPainterPath Area;
+      AddRing(Area, Ring(Index), Count(Index));
+      PaintSmoothFill(*Painter, Canvas, Area, Written);
+      Outline(Index, true);
+    }
+    return;
+  }
+  QPainterPath Area;
+  for (std::size_t Index = 0; Index < RingCount; ++Index) AddRing(Area, Ring(Index), Count(Index));
+  PaintSmoothFill(*Painter, Canvas, Area, Written);
+  for (std::size_t Index = 0; Index < RingCount; ++Index) Outline(Index, false);
 }
 
 } // namespace
@@ -707,6 +746,8 @@ void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
     Context.ToPixels(Part.Points(), Pixels, true);
   }
   Starts.push_back(static_cast<int>(Pixels.size()));
+  if (SmoothFill && SmoothPen)
+    return DrawSmoothRegion(Canvas, Pixels, Starts, Context.LumaraDraw, Look.Written);
   const std::size_t RingCount = Starts.size() - 1;
   const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
   const auto Count = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
