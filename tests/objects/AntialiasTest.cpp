@@ -76,6 +76,15 @@ int DifferingPixels(const QImage& A, const QImage& B) {
   return Result;
 }
 
+// The box of the pixels that are not the background.
+QRect DrawnBox(const QImage& Image) {
+  QRect Box;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if ((Image.pixel(X, Y) & 0xFFFFFF) != Background) Box |= QRect(X, Y, 1, 1);
+  return Box;
+}
+
 struct TShapeCase {
   const char* Name;
   const char* Mif; // empty: a circle made in code
@@ -99,6 +108,7 @@ const TShapeCase ShapeCases[] = {
     {"circle, full look", "", smFull, {280, 90}},
     {"classic symbol", "Point 120 40\nSymbol (34,65280,24)\n", smFull, {300, 50}},
     {"hollow classic symbol", "Point 120 40\nSymbol (40,65280,24)\n", smFull, {0, 0}},
+    {"font marker", "Point 120 40\nSymbol (79,65280,24)\n", smBasic, {0, 0}},
 };
 
 TEST_F(SmoothEdgeTest, SmoothEdgesBlendWhereExactOnesHaveNoInBetweenColours) {
@@ -120,7 +130,13 @@ TEST_F(SmoothEdgeTest, SmoothEdgesBlendWhereExactOnesHaveNoInBetweenColours) {
     if (!Case.Inside.isNull()) {
       EXPECT_EQ(Smooth.pixel(Case.Inside), Exact.pixel(Case.Inside)) << "inside stays as it was";
     }
-    EXPECT_EQ(Smooth.pixel(2, 2) & 0xFFFFFF, Background) << "far away nothing is drawn";
+    const QRect ExactBox = DrawnBox(Exact), SmoothBox = DrawnBox(Smooth);
+    for (const auto& [Exactly, Smoothly] :
+         {std::pair{ExactBox.left(), SmoothBox.left()}, std::pair{ExactBox.top(), SmoothBox.top()},
+          std::pair{ExactBox.right(), SmoothBox.right()},
+          std::pair{ExactBox.bottom(), SmoothBox.bottom()}})
+      EXPECT_NEAR(Smoothly, Exactly, 2) << "in the same place (faint corners of wide lines reach "
+                                           "a little further)";
     Map->SetAntialiasing(false);
     EXPECT_EQ(DifferingPixels(Painted(), Exact), 0) << "switched off, every pixel as before";
   }
