@@ -4,10 +4,8 @@
 #include "MapPoints.h"
 #include "PaintContext.h"
 #include "Region.h"
-#include "Text.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -907,31 +905,7 @@ void DrawWrittenEllipse(const TPaintContext& Context, TPoint Centre, std::int64_
   DrawWrittenShape(Canvas, Ring, Ring);
 }
 
-namespace {
-
-// A plain marker, the character of its font with its cell's top-left corner
-// at CellCorner, in the face and size the canvas draws it in, smooth-edged.
-void DrawSmoothMarker(TCanvas& Canvas, TPoint CellCorner, std::string_view Marker,
-                      const TFont& Font) {
-  constexpr int DefaultPoints = 8;
-  constexpr int MaxPixels = 1024;
-  QFont Face;
-  const QString Family = DisplayText(Font.Name());
-  if (!Family.isEmpty() && QFontDatabase::hasFamily(Family)) Face.setFamily(Family);
-  const int Points = Font.Size() == 0 ? DefaultPoints : std::abs(Font.Size());
-  Face.setPixelSize(std::min(MaxPixels, PointPixels(Points, ScreenDpi)));
-  Face.setBold((Font.Style() & fsBold) != 0);
-  Face.setItalic((Font.Style() & fsItalic) != 0);
-  const QFontMetrics Metrics(Face);
-  TImagePainter Painter(Canvas, true);
-  Painter->setFont(Face);
-  Painter->setPen(QtColor(Font.Color()));
-  Painter->drawText(QPointF(CellCorner.x, CellCorner.y + Metrics.ascent()), DisplayText(Marker));
-}
-
-} // namespace
-
-// Plain markers are characters of a font, drawn by the canvas (or smooth).
+// Plain markers are characters of a font, drawn by the canvas.
 void DrawWrittenMarker(const TPaintContext& Context, TPoint Centre, TPoint CellCorner, int Shape,
                        std::string_view Marker) {
   TCanvas& Canvas = *Context.Canvas;
@@ -942,8 +916,6 @@ void DrawWrittenMarker(const TPaintContext& Context, TPoint Centre, TPoint CellC
     DrawClassicSymbol(Canvas, Centre, Shape, Font, Smooth);
   else if (Context.WrittenStyles && DrawsStyledFontSymbol(Font, Mode))
     DrawFontSymbol(Canvas, Centre, Marker, Font, Smooth);
-  else if (Smooth)
-    DrawSmoothMarker(Canvas, CellCorner, Marker, Font);
   else
     Canvas.TextOut(CellCorner.x, CellCorner.y, Marker);
 }

@@ -108,7 +108,6 @@ const TShapeCase ShapeCases[] = {
     {"circle, full look", "", smFull, {280, 90}},
     {"classic symbol", "Point 120 40\nSymbol (34,65280,24)\n", smFull, {300, 50}},
     {"hollow classic symbol", "Point 120 40\nSymbol (40,65280,24)\n", smFull, {0, 0}},
-    {"font marker", "Point 120 40\nSymbol (79,65280,24)\n", smBasic, {0, 0}},
 };
 
 TEST_F(SmoothEdgeTest, SmoothEdgesBlendWhereExactOnesHaveNoInBetweenColours) {
