@@ -39,6 +39,30 @@ void BM_RepaintWorld(benchmark::State& State) {
 }
 BENCHMARK(BM_RepaintWorld)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same repaint in the plain or full look (second argument 0 or 1) with
+// smooth edges off and on (third argument 0 or 1), side by side in one run.
+void BM_RepaintWorldSmooth(benchmark::State& State) {
+  TWorldView View(static_cast<Extended>(State.range(0)));
+  View.Map->SetStyleMode(State.range(1) != 0 ? smFull : smBasic);
+  View.Map->SetAntialiasing(State.range(2) != 0);
+  for (auto _ : State) {
+    View.Map->Paint();
+    benchmark::DoNotOptimize(View.Map->MapBitmap()->Image().constBits());
+  }
+  State.SetLabel(State.range(2) != 0 ? "smooth" : "exact");
+}
+BENCHMARK(BM_RepaintWorldSmooth)
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({8, 0, 0})
+    ->Args({8, 0, 1})
+    ->Args({8, 1, 0})
+    ->Args({8, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // One layer at a time at world view: where a repaint spends its time.
 void BM_RepaintWorldLayer(benchmark::State& State) {
   TWorldView View(1);

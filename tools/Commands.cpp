@@ -222,7 +222,10 @@ int RunRender(const QStringList& Arguments) {
       "LOOK", "basic");
   const QCommandLineOption Labels("labels",
                                   "Label the objects of every layer with their first field.");
-  Parser.addOptions({Output, Size, Center, Zoom, Repeat, Style, Labels, KeepGoingOption()});
+  const QCommandLineOption Antialias("antialias",
+                                     "Smooth lines, area edges, circles and symbol shapes.");
+  Parser.addOptions(
+      {Output, Size, Center, Zoom, Repeat, Style, Labels, Antialias, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
@@ -238,6 +241,7 @@ int RunRender(const QStringList& Arguments) {
   TLumara& Map = Session.Map();
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
   Map.SetStyleMode(Look);
+  Map.SetAntialiasing(Parser.isSet(Antialias));
   for (const QString& FileName : Files) Session.Load(FileName, LoadMode(Parser));
   if (Parser.isSet(Labels))
     for (TMapLayer& Layer : *Map.Layers()) Layer.SetAutoLabel(true);

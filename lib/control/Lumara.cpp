@@ -183,6 +183,12 @@ void TLumara::SetStyleMode(TStyleMode Value) {
   DoUpdate(true);
 }
 
+void TLumara::SetAntialiasing(bool Value) {
+  if (Value == FAntialiasing) return;
+  FAntialiasing = Value;
+  DoUpdate(true);
+}
+
 void TLumara::SetFastSelection(bool Value) {
   if (Value == FFastSelection) return;
   FFastSelection = Value;
@@ -238,6 +244,7 @@ void TLumara::FillPaintContext(TCanvas& Canvas) {
   FContext.LumaraDraw = FLumaraDraw;
   FContext.ShowSelection = FShowSelection;
   FContext.WrittenStyles = FStyleMode == smFull;
+  FContext.Antialias = FAntialiasing;
   FContext.FastSelection = FFastSelection;
   FContext.SelectionPattern = FSelectionPattern.get();
   FContext.Pixels = &FPixelBuffer;

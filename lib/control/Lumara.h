@@ -56,6 +56,7 @@ class TLumara : public TCustomControl, public TMapHost {
   Q_PROPERTY(bool WheelZoom READ WheelZoom WRITE SetWheelZoom)
   Q_PROPERTY(bool KeyboardNavigation READ KeyboardNavigation WRITE SetKeyboardNavigation)
   Q_PROPERTY(LumaraStyles::TStyleMode StyleMode READ StyleMode WRITE SetStyleMode)
+  Q_PROPERTY(bool Antialiasing READ Antialiasing WRITE SetAntialiasing)
 
 public:
   explicit TLumara(QWidget* Parent = nullptr);
@@ -98,6 +99,10 @@ public:
   // Which styles of the objects draw; a change repaints once.
   [[nodiscard]] TStyleMode StyleMode() const { return FStyleMode; }
   void SetStyleMode(TStyleMode Value);
+  // Smooth lines, area edges, circles and symbol shapes on the layers; the
+  // highlights and tools stay exact. A change repaints once.
+  [[nodiscard]] bool Antialiasing() const { return FAntialiasing; }
+  void SetAntialiasing(bool Value);
   // Selection shown by an exclusive-or overlay instead of a full repaint.
   [[nodiscard]] bool FastSelection() const { return FFastSelection; }
   void SetFastSelection(bool Value);
@@ -343,6 +348,7 @@ private:
   int FGeneralizationLevel = 1;
   bool FShowSelection = true;
   TStyleMode FStyleMode = smBasic;
+  bool FAntialiasing = false;
   bool FIsBusy = false;
   bool FFastSelection = true;
   std::unique_ptr<TBitmap> FSelectionPattern;

@@ -22,6 +22,7 @@ struct TPaintContext {
   bool LumaraDraw = false;             // every ring of a region filled on its own
   bool ShowSelection = true;           // highlights are drawn at all
   bool WrittenStyles = false;          // widths, patterns and symbols as the file wrote them
+  bool Antialias = false;              // smooth lines, edges and symbol shapes (copy mode only)
   bool FastSelection = true;           // highlights drawn over the picture (else a pattern)
   TBitmap* SelectionPattern = nullptr; // not owned: the full-repaint fill of selected objects
   TPixels* Pixels = nullptr;           // not owned: reused between objects

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace MifStyles {
 
@@ -63,13 +64,14 @@ double DpiOf(const QImage& Image) {
   return Image.dotsPerMeterX() > 0 ? Image.dotsPerMeterX() * 0.0254 : ScreenDpi;
 }
 
-// A painter on the canvas's image, exact (no antialiasing); the canvas is
-// told of the change when it ends.
+// A painter on the canvas's image, exact unless Smooth (antialiased); the
+// canvas is told of the change when it ends.
 class TImagePainter {
 public:
-  explicit TImagePainter(TCanvas& Canvas) : FCanvas(Canvas), FPainter(&Canvas.Image()) {
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+  explicit TImagePainter(TCanvas& Canvas, bool Smooth = false)
+      : FCanvas(Canvas), FPainter(&Canvas.Image()) {
+    FPainter.setRenderHint(QPainter::Antialiasing, Smooth);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, Smooth);
   }
   ~TImagePainter() {
     FPainter.end();
@@ -93,6 +95,75 @@ std::vector<QPoint> PositionsOf(const TPoint* Points, int Count, bool Closed) {
   for (int Index = 0; Index < Count; ++Index) Result.emplace_back(Points[Index].x, Points[Index].y);
   if (Closed && Count > 0) Result.push_back(Result.front());
   return Result;
+}
+
+// Smooth lines run through the centres of the pixels an exact line covers.
+QPolygonF CentresOf(const TPoint* Points, int Count) {
+  QPolygonF Result;
+  Result.reserve(Count);
+  for (int Index = 0; Index < Count; ++Index)
+    Result << QPointF(Points[Index].x + 0.5, Points[Index].y + 0.5);
+  return Result;
+}
+
+// A ring of at least three positions added to an area; positions are the
+// pixels' corners, so that a smooth fill covers what an exact one does.
+void AddRing(QPainterPath& Area, const TPoint* Points, int Count) {
+  if (Count < 3) return;
+  QPolygonF Ring;
+  Ring.reserve(Count);
+  for (int Index = 0; Index < Count; ++Index) Ring << QPointF(Points[Index].x, Points[Index].y);
+  Area.addPolygon(Ring);
+  Area.closeSubpath();
+}
+
+// A pen for the painter: solid lines take round ends when smooth, dashes
+// keep flat ones so that their runs keep their lengths.
+QPen LinePen(const QColor& Color, int Width, int Pattern, bool Smooth) {
+  if (Pattern < FirstDashed)
+    return QPen(Color, Width, Qt::SolidLine, Smooth ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
+  const std::vector<int> Runs = DashRuns(Pattern);
+  QPen Pen(Color, Width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
+  Pen.setDashPattern(QList<qreal>(Runs.begin(), Runs.end()));
+  return Pen;
+}
+
+int WrittenWidth(TCanvas& Canvas, const TPen& Written) {
+  // Point widths need the image's resolution; pixel widths do not.
+  return Written.MifWidth() >= 11 ? PenPixels(Written.MifWidth(), DpiOf(Canvas.Image()))
+                                  : PenPixels(Written.MifWidth(), ScreenDpi);
+}
+
+// The canvas's pen for smooth shapes: as written when Written and the pen
+// has a written style; none when it draws nothing.
+std::optional<QPen> SmoothPenOf(TCanvas& Canvas, bool Written) {
+  const TPen& Pen = Canvas.Pen();
+  if (Written && DrawsWrittenPen(Pen)) {
+    const int Pattern = DrawnPenPattern(Pen.MifPattern());
+    if (Pattern == 1) return std::nullopt;
+    return LinePen(QtColor(Pen.Color()), WrittenWidth(Canvas, Pen), Pattern, true);
+  }
+  if (!DrawsSmoothPen(Pen)) return std::nullopt;
+  return LinePen(QtColor(Pen.Color()), std::max(1, Pen.Width()), 2, true);
+}
+
+// The line string drawn by a painter: exact through the pixels at the
+// positions, or smooth through their centres.
+void PaintLine(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed, const QPen& Pen,
+               bool Smooth) {
+  TImagePainter Painter(Canvas, Smooth);
+  Painter->setPen(Pen);
+  Painter->setBrush(Qt::NoBrush);
+  if (!Smooth) {
+    const std::vector<QPoint> Positions = PositionsOf(Points, Count, Closed);
+    Painter->drawPolyline(Positions.data(), static_cast<int>(Positions.size()));
+    return;
+  }
+  const QPolygonF Centres = CentresOf(Points, Count);
+  if (Closed)
+    Painter->drawPolygon(Centres);
+  else
+    Painter->drawPolyline(Centres);
 }
 
 // --- Fill masks -------------------------------------------------------------
@@ -466,15 +537,23 @@ bool DrawsStyledFontSymbol(const TFont& Font, TPenMode Mode) {
          (Font.MifSymbolStyle() != 0 || Font.MifRotation() != 0);
 }
 
-void StrokeWritten(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed) {
+bool DrawsSmoothPen(const TPen& Pen) {
+  return Pen.Mode() == pmCopy && (Pen.Style() == psSolid || Pen.Style() == psInsideFrame);
+}
+
+bool DrawsSmoothBrush(const TBrush& Brush, TPenMode Mode) {
+  return Mode == pmCopy && Brush.Bitmap() == nullptr && Brush.Style() == bsSolid;
+}
+
+TLook LookOf(const TPaintContext& Context) { return {Context.WrittenStyles, Context.Antialias}; }
+
+void StrokeWritten(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed, bool Smooth) {
   if (Points == nullptr || Count < 2) return;
   const TPen Written = Canvas.Pen();
   const int Pattern = DrawnPenPattern(Written.MifPattern());
   if (Pattern == 1) return;
-  // Point widths need the image's resolution; pixel widths do not.
-  const int Width = Written.MifWidth() >= 11 ? PenPixels(Written.MifWidth(), DpiOf(Canvas.Image()))
-                                             : PenPixels(Written.MifWidth(), ScreenDpi);
-  if (Pattern == 2) {
+  const int Width = WrittenWidth(Canvas, Written);
+  if (Pattern == 2 && !Smooth) {
     // Solid lines are the canvas's own, as in the plain look.
     Canvas.Pen().SetWidth(Width);
     if (Closed) {
@@ -487,14 +566,8 @@ void StrokeWritten(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed
     Canvas.SetPen(Written);
     return;
   }
-  const std::vector<int> Runs = DashRuns(Pattern);
-  QList<qreal> Dashes(Runs.begin(), Runs.end());
-  QPen Pen(QtColor(Written.Color()), Width, Qt::CustomDashLine, Qt::FlatCap, Qt::RoundJoin);
-  Pen.setDashPattern(Dashes);
-  const std::vector<QPoint> Positions = PositionsOf(Points, Count, Closed);
-  TImagePainter Painter(Canvas);
-  Painter->setPen(Pen);
-  Painter->drawPolyline(Positions.data(), static_cast<int>(Positions.size()));
+  PaintLine(Canvas, Points, Count, Closed,
+            LinePen(QtColor(Written.Color()), Width, Pattern, Smooth), Smooth);
 }
 
 void FillWritten(TCanvas& Canvas, const TPolygonRegion& Region) {
@@ -517,9 +590,9 @@ void FillWritten(TCanvas& Canvas, const TPolygonRegion& Region) {
   Painter->fillRect(Box, QBrush(TileOf(FillMask(Pattern), QtColor(Written.Color()))));
 }
 
-void DrawClassicSymbol(TCanvas& Canvas, TPoint Centre, int Shape, const TFont& Font) {
+void DrawClassicSymbol(TCanvas& Canvas, TPoint Centre, int Shape, const TFont& Font, bool Smooth) {
   if (Shape == 31) return;
-  TImagePainter Painter(Canvas);
+  TImagePainter Painter(Canvas, Smooth);
   const int Size = PointPixels(Font.Size(), DpiOf(Canvas.Image()));
   // An even size centres on the pixel's corner; an odd one on its centre.
   const double Offset = Size % 2 == 0 ? 0 : 0.5;
@@ -527,12 +600,13 @@ void DrawClassicSymbol(TCanvas& Canvas, TPoint Centre, int Shape, const TFont& F
   ClassicShape(*Painter, Shape, Size, QtColor(Font.Color()));
 }
 
-void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, const TFont& Font) {
-  TImagePainter Painter(Canvas);
+void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, const TFont& Font,
+                    bool Smooth) {
+  TImagePainter Painter(Canvas, Smooth);
   QFont Face(QString::fromStdString(Font.Name()));
   Face.setPixelSize(PointPixels(Font.Size(), DpiOf(Canvas.Image())));
   Face.setBold((Font.MifSymbolStyle() & 1) != 0 || (Font.Style() & fsBold) != 0);
-  Face.setStyleStrategy(QFont::NoAntialias);
+  Face.setStyleStrategy(Smooth ? QFont::PreferAntialias : QFont::NoAntialias);
   const QString Text = QString::fromLatin1(Marker.data(), static_cast<qsizetype>(Marker.size()));
   const QFontMetrics Metrics(Face, &Canvas.Image());
   const QPointF Origin(-Metrics.horizontalAdvance(Text) / 2,
@@ -557,26 +631,113 @@ void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, con
   Painter->drawText(Origin, Text);
 }
 
+namespace {
+
+// The line string with the canvas's pen in the look: as written, smooth, or
+// by the canvas itself.
+void Stroke(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed, TLook Look) {
+  const TPen& Pen = Canvas.Pen();
+  const bool Smooth = Look.Smooth && DrawsSmoothPen(Pen);
+  if (Look.Written && DrawsWrittenPen(Pen))
+    return StrokeWritten(Canvas, Points, Count, Closed, Smooth);
+  if (Smooth) {
+    if (Points != nullptr && Count >= 2)
+      PaintLine(Canvas, Points, Count, Closed, *SmoothPenOf(Canvas, false), true);
+    return;
+  }
+  if (Closed && Count > 1) {
+    std::vector<TPoint> Closing(Points, Points + Count);
+    Closing.push_back(Closing.front());
+    Canvas.Polyline(Closing.data(), static_cast<int>(Closing.size()));
+  } else {
+    Canvas.Polyline(Points, Count);
+  }
+}
+
+// Fills the area (pixel corners) with the canvas's brush on a smooth
+// painter: as written when Written and the brush has a written style.
+void PaintSmoothFill(QPainter& Painter, TCanvas& Canvas, const QPainterPath& Area, bool Written) {
+  if (Area.isEmpty()) return;
+  const TBrush& Brush = Canvas.Brush();
+  QBrush Fill(QtColor(Brush.Color()));
+  std::optional<QColor> Back;
+  if (Written && DrawsWrittenBrush(Brush, Canvas.Pen().Mode())) {
+    const int Pattern = Brush.MifPattern();
+    if (Pattern == 1) return;
+    if (Pattern != 2) {
+      Fill = QBrush(TileOf(FillMask(Pattern), QtColor(Brush.Color())));
+      if (Brush.MifBackColor() != clNone) Back = QtColor(Brush.MifBackColor());
+    }
+  }
+  if (Back) Painter.fillPath(Area, *Back);
+  Painter.setBrushOrigin(0, 0);
+  Painter.fillPath(Area, Fill);
+}
+
+void FillSmooth(TCanvas& Canvas, const QPainterPath& Area, bool Written) {
+  if (Area.isEmpty()) return;
+  TImagePainter Painter(Canvas, true);
+  PaintSmoothFill(*Painter, Canvas, Area, Written);
+}
+
+// A region whose fill and outlines are all smooth, on one painter: opening
+// one per ring would cost more than drawing most rings.
+void DrawSmoothRegion(TCanvas& Canvas, const TPixels& Pixels, const std::vector<int>& Starts,
+                      bool EachRingFilled, bool Written) {
+  const std::size_t RingCount = Starts.size() - 1;
+  const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
+  const auto Count = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
+  const std::optional<QPen> Pen = SmoothPenOf(Canvas, Written);
+  TImagePainter Painter(Canvas, true);
+  const auto Outline = [&](std::size_t Index, bool Closed) {
+    if (!Pen || Count(Index) < 2) return;
+    Painter->setPen(*Pen);
+    Painter->setBrush(Qt::NoBrush);
+    const QPolygonF Centres = CentresOf(Ring(Index), Count(Index));
+    if (Closed)
+      Painter->drawPolygon(Centres);
+    else
+      Painter->drawPolyline(Centres);
+  };
+  if (EachRingFilled) {
+    for (std::size_t Index = 0; Index < RingCount; ++Index) {
+      QPainterPath Area;
+      AddRing(Area, Ring(Index), Count(Index));
+      PaintSmoothFill(*Painter, Canvas, Area, Written);
+      Outline(Index, true);
+    }
+    return;
+  }
+  QPainterPath Area;
+  for (std::size_t Index = 0; Index < RingCount; ++Index) AddRing(Area, Ring(Index), Count(Index));
+  PaintSmoothFill(*Painter, Canvas, Area, Written);
+  for (std::size_t Index = 0; Index < RingCount; ++Index) Outline(Index, false);
+}
+
+} // namespace
+
 void DrawWrittenPolyline(const TPaintContext& Context, const TParts& Parts) {
   TCanvas& Canvas = *Context.Canvas;
-  const bool Written = DrawsWrittenPen(Canvas.Pen());
+  const TLook Look = LookOf(Context);
   TPixels& Pixels = *Context.Pixels;
   for (const TPart& Part : Parts) {
     Context.ToPixels(Part.Points(), Pixels);
-    const int Count = static_cast<int>(Pixels.size());
-    if (Written)
-      StrokeWritten(Canvas, Pixels.data(), Count);
-    else
-      Canvas.Polyline(Pixels.data(), Count);
+    Stroke(Canvas, Pixels.data(), static_cast<int>(Pixels.size()), false, Look);
   }
 }
 
 // The rings combine as in the plain look (exclusive-or, or each ring filled
 // on its own when the map asks for that); only the fill and the lines change.
+// A smooth fill takes the rings' outlines even-odd, which is how the exact
+// rings combine.
 void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
   TCanvas& Canvas = *Context.Canvas;
-  const bool WrittenBrush = DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode());
-  const bool WrittenPen = DrawsWrittenPen(Canvas.Pen());
+  const TLook Look = LookOf(Context);
+  const TPenMode Mode = Canvas.Pen().Mode();
+  const bool WrittenBrush = Look.Written && DrawsWrittenBrush(Canvas.Brush(), Mode);
+  const bool WrittenPen = Look.Written && DrawsWrittenPen(Canvas.Pen());
+  const bool SmoothFill = Look.Smooth && DrawsSmoothBrush(Canvas.Brush(), Mode);
+  const bool SmoothPen = Look.Smooth && DrawsSmoothPen(Canvas.Pen());
   TPixels& Pixels = *Context.Pixels;
   Pixels.clear();
   std::vector<int> Starts;
@@ -585,6 +746,8 @@ void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
     Context.ToPixels(Part.Points(), Pixels, true);
   }
   Starts.push_back(static_cast<int>(Pixels.size()));
+  if (SmoothFill && SmoothPen)
+    return DrawSmoothRegion(Canvas, Pixels, Starts, Context.LumaraDraw, Look.Written);
   const std::size_t RingCount = Starts.size() - 1;
   const auto Ring = [&](std::size_t Index) { return Pixels.data() + Starts[Index]; };
   const auto Count = [&](std::size_t Index) { return Starts[Index + 1] - Starts[Index]; };
@@ -594,43 +757,47 @@ void DrawWrittenRegion(const TPaintContext& Context, const TParts& Parts) {
     else
       Canvas.PaintRegion(Region);
   };
-  const auto Stroke = [&](std::size_t Index, bool Closed) {
-    if (WrittenPen) {
-      StrokeWritten(Canvas, Ring(Index), Count(Index), Closed);
-    } else if (Closed && Count(Index) > 1) {
-      std::vector<TPoint> Closing(Ring(Index), Ring(Index) + Count(Index));
-      Closing.push_back(Closing.front());
-      Canvas.Polyline(Closing.data(), static_cast<int>(Closing.size()));
-    } else {
-      Canvas.Polyline(Ring(Index), Count(Index));
-    }
+  const auto FillRingsSmooth = [&](std::size_t First, std::size_t Last) {
+    QPainterPath Area;
+    for (std::size_t Index = First; Index < Last; ++Index) AddRing(Area, Ring(Index), Count(Index));
+    FillSmooth(Canvas, Area, Look.Written);
+  };
+  const auto StrokeRing = [&](std::size_t Index, bool Closed) {
+    Stroke(Canvas, Ring(Index), Count(Index), Closed, Look);
   };
 
   if (Context.LumaraDraw) {
     for (std::size_t Index = 0; Index < RingCount; ++Index) {
-      if (!WrittenBrush && !WrittenPen) {
+      if (!WrittenBrush && !WrittenPen && !SmoothFill && !SmoothPen) {
         Canvas.Polygon(Ring(Index), Count(Index));
         continue;
       }
-      if (Count(Index) >= 3) Fill(TPolygonRegion(Ring(Index), Count(Index), pfAlternate));
-      Stroke(Index, true);
+      if (SmoothFill)
+        FillRingsSmooth(Index, Index + 1);
+      else if (Count(Index) >= 3)
+        Fill(TPolygonRegion(Ring(Index), Count(Index), pfAlternate));
+      StrokeRing(Index, true);
     }
     return;
   }
-  TPolygonRegion Combined;
-  bool HaveCombined = false;
-  for (std::size_t Index = 0; Index < RingCount; ++Index) {
-    TPolygonRegion Part(Ring(Index), Count(Index));
-    if (!Part.Valid()) continue;
-    if (!HaveCombined) {
-      Combined = std::move(Part);
-      HaveCombined = true;
-    } else {
-      Combined.AppendXor(Part);
+  if (SmoothFill) {
+    FillRingsSmooth(0, RingCount);
+  } else {
+    TPolygonRegion Combined;
+    bool HaveCombined = false;
+    for (std::size_t Index = 0; Index < RingCount; ++Index) {
+      TPolygonRegion Part(Ring(Index), Count(Index));
+      if (!Part.Valid()) continue;
+      if (!HaveCombined) {
+        Combined = std::move(Part);
+        HaveCombined = true;
+      } else {
+        Combined.AppendXor(Part);
+      }
     }
+    if (HaveCombined) Fill(Combined);
   }
-  if (HaveCombined) Fill(Combined);
-  for (std::size_t Index = 0; Index < RingCount; ++Index) Stroke(Index, false);
+  for (std::size_t Index = 0; Index < RingCount; ++Index) StrokeRing(Index, false);
 }
 
 namespace {
@@ -661,10 +828,45 @@ void DrawWrittenShape(TCanvas& Canvas, const std::vector<TPoint>& Area,
   }
 }
 
+// Whether a circle can be drawn smooth: both its fill and its outline
+// replace pixels, or draw nothing, and it lies where the painter's
+// coordinates reach.
+bool DrawsSmoothCircle(TCanvas& Canvas, TPoint Centre, std::int64_t Radius) {
+  constexpr std::int64_t Reach = std::int64_t{1} << 22;
+  const TPen& Pen = Canvas.Pen();
+  const TBrush& Brush = Canvas.Brush();
+  const bool PenOk = Pen.Style() == psClear || DrawsSmoothPen(Pen);
+  const bool BrushOk = Brush.Style() == bsClear || DrawsSmoothBrush(Brush, Pen.Mode());
+  return PenOk && BrushOk && Radius < Reach && std::abs(std::int64_t{Centre.x}) < Reach &&
+         std::abs(std::int64_t{Centre.y}) < Reach;
+}
+
+// The disc covers the pixels an exact one does; the outline runs through
+// the centres of its outer pixels.
+void DrawSmoothCircle(TCanvas& Canvas, TPoint Centre, std::int64_t Radius, bool Written) {
+  const QPointF Middle(Centre.x, Centre.y);
+  const auto R = static_cast<double>(Radius);
+  if (Canvas.Brush().Style() != bsClear) {
+    QPainterPath Disc;
+    Disc.addEllipse(Middle, R, R);
+    FillSmooth(Canvas, Disc, Written);
+  }
+  if (const std::optional<QPen> Pen = SmoothPenOf(Canvas, Written)) {
+    TImagePainter Painter(Canvas, true);
+    Painter->setPen(*Pen);
+    Painter->setBrush(Qt::NoBrush);
+    Painter->drawEllipse(Middle, R - 0.5, R - 0.5);
+  }
+}
+
 } // namespace
 
-void DrawWrittenBox(TCanvas& Canvas, int X1, int Y1, int X2, int Y2) {
-  if (!DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) && !DrawsWrittenPen(Canvas.Pen()))
+// An upright box on whole pixels has no partly covered pixels: it is the
+// same smooth or exact.
+void DrawWrittenBox(const TPaintContext& Context, int X1, int Y1, int X2, int Y2) {
+  TCanvas& Canvas = *Context.Canvas;
+  if (!Context.WrittenStyles ||
+      (!DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) && !DrawsWrittenPen(Canvas.Pen())))
     return Canvas.Rectangle(X1, Y1, X2, Y2);
   if (X2 < X1) std::swap(X1, X2);
   if (Y2 < Y1) std::swap(Y1, Y2);
@@ -675,14 +877,20 @@ void DrawWrittenBox(TCanvas& Canvas, int X1, int Y1, int X2, int Y2) {
                    {{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}});
 }
 
-void DrawWrittenEllipse(TCanvas& Canvas, TPoint Centre, std::int64_t Radius) {
+void DrawWrittenEllipse(const TPaintContext& Context, TPoint Centre, std::int64_t Radius) {
+  TCanvas& Canvas = *Context.Canvas;
   const auto Clamped = [](std::int64_t Value) {
     return static_cast<int>(std::clamp<std::int64_t>(Value, INT32_MIN, INT32_MAX));
   };
-  if (!DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) && !DrawsWrittenPen(Canvas.Pen()))
+  const bool Written =
+      Context.WrittenStyles &&
+      (DrawsWrittenBrush(Canvas.Brush(), Canvas.Pen().Mode()) || DrawsWrittenPen(Canvas.Pen()));
+  const bool Smooth = Context.Antialias && DrawsSmoothCircle(Canvas, Centre, Radius);
+  if (!Written && !Smooth)
     return Canvas.Ellipse(Clamped(Centre.x - Radius), Clamped(Centre.y - Radius),
                           Clamped(Centre.x + Radius), Clamped(Centre.y + Radius));
   if (Radius <= 0) return;
+  if (Smooth) return DrawSmoothCircle(Canvas, Centre, Radius, Context.WrittenStyles);
   // A polygon of about two pixels a side, at most 1024 sides: beyond that
   // the circle is far larger than any window, and what shows is its edge.
   const int Sides = static_cast<int>(std::clamp<std::int64_t>(Radius * 3, 8, 1024));
@@ -697,14 +905,17 @@ void DrawWrittenEllipse(TCanvas& Canvas, TPoint Centre, std::int64_t Radius) {
   DrawWrittenShape(Canvas, Ring, Ring);
 }
 
-void DrawWrittenMarker(TCanvas& Canvas, TPoint Centre, TPoint CellCorner, int Shape,
+// Plain markers are characters of a font, drawn by the canvas.
+void DrawWrittenMarker(const TPaintContext& Context, TPoint Centre, TPoint CellCorner, int Shape,
                        std::string_view Marker) {
+  TCanvas& Canvas = *Context.Canvas;
   const TFont& Font = Canvas.Font();
   const TPenMode Mode = Canvas.Pen().Mode();
-  if (DrawsClassicSymbol(Font, Mode))
-    DrawClassicSymbol(Canvas, Centre, Shape, Font);
-  else if (DrawsStyledFontSymbol(Font, Mode))
-    DrawFontSymbol(Canvas, Centre, Marker, Font);
+  const bool Smooth = Context.Antialias && Mode == pmCopy;
+  if (Context.WrittenStyles && DrawsClassicSymbol(Font, Mode))
+    DrawClassicSymbol(Canvas, Centre, Shape, Font, Smooth);
+  else if (Context.WrittenStyles && DrawsStyledFontSymbol(Font, Mode))
+    DrawFontSymbol(Canvas, Centre, Marker, Font, Smooth);
   else
     Canvas.TextOut(CellCorner.x, CellCorner.y, Marker);
 }

@@ -61,7 +61,8 @@ void TPolyline::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
   const TPaintContext& Context = PaintContext();
-  if (Context.WrittenStyles) return MifStyles::DrawWrittenPolyline(Context, Parts());
+  if (Context.WrittenStyles || Context.Antialias)
+    return MifStyles::DrawWrittenPolyline(Context, Parts());
   TPixels& Pixels = *Context.Pixels;
   for (const TPart& Part : Parts()) {
     Context.ToPixels(Part.Points(), Pixels);
@@ -105,7 +106,8 @@ void TRegion::Draw() {
   TCustomMapObject::Draw();
   if (!Map() || Parts().Count() == 0) return;
   const TPaintContext& Context = PaintContext();
-  if (Context.WrittenStyles) return MifStyles::DrawWrittenRegion(Context, Parts());
+  if (Context.WrittenStyles || Context.Antialias)
+    return MifStyles::DrawWrittenRegion(Context, Parts());
   TCanvas& Canvas = *Context.Canvas;
   TPixels& Pixels = *Context.Pixels;
   Pixels.clear();

@@ -121,8 +121,8 @@ void TRectangle::Draw() {
   const int Top = EdgePixel(NorthEast.y, View.ClientHeight(), Margin);
   const int Right = EdgePixel(NorthEast.x, View.ClientWidth(), Margin);
   const int Bottom = EdgePixel(SouthWest.y, View.ClientHeight(), Margin);
-  if (Context.WrittenStyles)
-    MifStyles::DrawWrittenBox(Canvas, Left, Top, Right, Bottom);
+  if (Context.WrittenStyles || Context.Antialias)
+    MifStyles::DrawWrittenBox(Context, Left, Top, Right, Bottom);
   else
     Canvas.Rectangle(Left, Top, Right, Bottom);
 }
@@ -222,8 +222,8 @@ void TCircle::Draw() {
   const TPoint C = Context.View->MapToScreen(X(), Y(), false);
   const TPoint E = Context.View->MapToScreen(X() + Reach(), Y(), false);
   const std::int64_t R = std::int64_t{E.x} - C.x;
-  if (Context.WrittenStyles)
-    MifStyles::DrawWrittenEllipse(*Context.Canvas, C, R);
+  if (Context.WrittenStyles || Context.Antialias)
+    MifStyles::DrawWrittenEllipse(Context, C, R);
   else
     Context.Canvas->Ellipse(ToInt(C.x - R), ToInt(C.y - R), ToInt(C.x + R), ToInt(C.y + R));
 }

@@ -80,8 +80,8 @@ void TSymbol::Draw() {
     Canvas.FillRect(Cell);
   }
   Canvas.Brush().SetStyle(bsClear);
-  if (Context.WrittenStyles)
-    MifStyles::DrawWrittenMarker(Canvas, P, {Cell.Left, Cell.Top}, FShape, MarkerText());
+  if (Context.WrittenStyles || Context.Antialias)
+    MifStyles::DrawWrittenMarker(Context, P, {Cell.Left, Cell.Top}, FShape, MarkerText());
   else
     Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
   Canvas.Brush().SetStyle(bsSolid);

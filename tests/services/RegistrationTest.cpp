@@ -107,6 +107,7 @@ TEST(DesignerPlugin, FormFileSetsEveryStoredProperty) {
   EXPECT_FALSE(Map->WheelZoom());
   EXPECT_FALSE(Map->KeyboardNavigation());
   EXPECT_EQ(Map->StyleMode(), smFull);
+  EXPECT_TRUE(Map->Antialiasing());
 
   const auto* LayerControl = Form->findChild<TLayerControl*>("LayerControl1");
   ASSERT_NE(LayerControl, nullptr);

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,24 @@ TEST(LumaraRender, StyleFullDrawsTheStylesAsWritten) {
   EXPECT_GT(RedRows(Basic), 100) << "a filled square";
   EXPECT_GT(RedRows(Full), 5) << "hatched";
   EXPECT_LT(RedRows(Full), RedRows(Basic) / 4) << "hatched";
+}
+
+// Smooth edges blend into the background: colours appear that the exact
+// picture does not have.
+TEST(LumaraRender, AntialiasDrawsSmoothEdges) {
+  QTemporaryDir Directory;
+  const auto Colours = [&](const QStringList& Options) {
+    const QString Picture = Directory.filePath(QString::number(Options.size()) + ".png");
+    const TToolRun Run = RunTool(
+        QStringList{"render", Fixture("styled.mif"), "-o", Picture, "--size", "200x200"} + Options);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const QImage Image(Picture, "png");
+    std::set<QRgb> Result;
+    for (int Y = 0; Y < Image.height(); ++Y)
+      for (int X = 0; X < Image.width(); ++X) Result.insert(Image.pixel(X, Y));
+    return Result.size();
+  };
+  EXPECT_GT(Colours({"--style", "full", "--antialias"}), Colours({"--style", "full"}) + 10);
 }
 
 TEST(LumaraInfo, ShowsEachColumnsTypeAsWrittenAndAsRead) {
