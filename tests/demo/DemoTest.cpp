@@ -800,3 +800,32 @@ TEST(DemoProgram, ScreenshotRefusesABadSizeOrFile) {
   EXPECT_THAT(Unwritable.Errors, ::testing::HasSubstr("cannot write"));
   EXPECT_FALSE(QFile::exists(File));
 }
+
+TEST_F(DemoTest, LabelIndicatorOfTheCitiesNamesTheLargestFirst) {
+  TMapLayer& Cities = *Layers().GetLayer(3);
+  ASSERT_EQ(Cities.Name(), "World Cities");
+  const int Row = 3; // the layer control lists the layers in their order
+  const QImage Before = Map().grab().toImage();
+  const std::uint64_t Paints = PaintCount();
+
+  const TRect Cell = Form->LayerControl1->GetAutolabelRect(Row);
+  Pointer::Click(*Form->LayerControl1->viewport(),
+                 QPoint((Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2));
+  HandleEvents();
+
+  EXPECT_TRUE(Cities.AutoLabel());
+  EXPECT_EQ(PaintCount(), Paints + 1);
+  const std::vector<TPlacedLabel>& Labels = Map().PlacedLabels();
+  ASSERT_FALSE(Labels.empty());
+  // The cities are named largest first, each by its name.
+  const auto Population = [](const TPlacedLabel& Label) {
+    return Label.Object->Fields().GetFields(2).GetAsInteger();
+  };
+  for (std::size_t Index = 0; Index < Labels.size(); ++Index) {
+    EXPECT_EQ(Labels[Index].Text, Cities.DisplayText(FirstField(*Labels[Index].Object)));
+    if (Index > 0) {
+      EXPECT_GE(Population(Labels[Index - 1]), Population(Labels[Index]));
+    }
+  }
+  EXPECT_GT(DifferingPixels(Before, Map().grab().toImage()), 0);
+}
