@@ -119,12 +119,7 @@ def compare_geometry(index, mine, theirs):
         differ(index, "polygon vertices differ")
 
 
-STYLE_KEYS = ("pen_", "brush_", "symbol_")
-
-
 def compare_properties(index, mine, theirs):
-    # The styles our dump adds after the fields have no counterpart there.
-    mine = {k: v for k, v in mine.items() if k in theirs or not k.startswith(STYLE_KEYS)}
     if set(mine) != set(theirs):
         differ(index, f"fields {sorted(mine)} against GDAL's {sorted(theirs)}")
         return

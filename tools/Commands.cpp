@@ -190,15 +190,19 @@ int RunDump(const QStringList& Arguments) {
   QCommandLineParser Parser;
   SetUp(Parser, "dump", "Writes a MIF file as a GeoJSON FeatureCollection to standard output.",
         "FILE.mif");
-  Parser.addOption(KeepGoingOption());
+  // Off by default, so that a dump reads as other readers give the file.
+  const QCommandLineOption Styles(
+      "styles", "Add the pens, brushes and symbols the file wrote to each feature's properties.");
+  Parser.addOptions({Styles, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (Files.size() > 1)
     throw EUsageError("dump takes one MIF file, not " + std::to_string(Files.size()));
   TMapSession Session;
   const TMapLayer& Layer = Session.Load(Files[0], LoadMode(Parser));
-  WriteStandardOutput(QJsonDocument(FeatureCollection(Layer)).toJson(QJsonDocument::Compact) +
-                      '\n');
+  WriteStandardOutput(
+      QJsonDocument(FeatureCollection(Layer, Parser.isSet(Styles))).toJson(QJsonDocument::Compact) +
+      '\n');
   return 0;
 }
 

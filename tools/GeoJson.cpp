@@ -218,20 +218,21 @@ void AddStyles(QJsonObject& Properties, const TMapLayer& Layer, const TCustomMap
   AddStyle(Properties, "symbol_rotation", Font.MifRotation());
 }
 
-QJsonObject FeatureProperties(const TMapLayer& Layer, const TCustomMapObject& Object) {
+QJsonObject FeatureProperties(const TMapLayer& Layer, const TCustomMapObject& Object,
+                              bool WithStyles) {
   QJsonObject Result = Properties(Layer, Object.Fields());
-  AddStyles(Result, Layer, Object);
+  if (WithStyles) AddStyles(Result, Layer, Object);
   return Result;
 }
 
 } // namespace
 
-QJsonObject FeatureCollection(const TMapLayer& Layer) {
+QJsonObject FeatureCollection(const TMapLayer& Layer, bool WithStyles) {
   QJsonArray Features;
   for (const auto& Object : Layer)
     Features.append(QJsonObject{{"type", "Feature"},
                                 {"geometry", ObjectGeometry(*Object)},
-                                {"properties", FeatureProperties(Layer, *Object)}});
+                                {"properties", FeatureProperties(Layer, *Object, WithStyles)}});
   return {{"type", "FeatureCollection"},
           {"name", LayerText(Layer, Layer.Name())},
           {"features", Features}};

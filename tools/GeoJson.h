@@ -19,8 +19,8 @@
 // except empty text in a text field, which is "". A name that repeats an
 // earlier one gets "_2", "_3", ... so no value is lost.
 //
-// After the fields come the styles the file wrote, each only when its clause
-// was read: pen_width, pen_pattern, pen_color; brush_pattern, brush_color
+// With WithStyles, the styles the file wrote follow the fields, each only
+// when its clause was read: pen_width, pen_pattern, pen_color; brush_pattern, brush_color
 // and brush_background (when one was written); symbol_shape (not for a
 // picture symbol), symbol_color, symbol_size, and for a font symbol
 // symbol_font, symbol_style and symbol_rotation. Widths, patterns, shapes,
@@ -30,4 +30,4 @@
 
 #include <QJsonObject>
 
-[[nodiscard]] QJsonObject FeatureCollection(const TMapLayer& Layer);
+[[nodiscard]] QJsonObject FeatureCollection(const TMapLayer& Layer, bool WithStyles = false);

@@ -43,8 +43,8 @@ TToolRun RunTool(const QStringList& Arguments) {
 
 QString Fixture(const char* Name) { return QString(LUMARA_TEST_DATA "/tools/") + Name; }
 
-QJsonArray DumpFeatures(const char* FixtureName) {
-  const TToolRun Run = RunTool({"dump", Fixture(FixtureName)});
+QJsonArray DumpFeatures(const char* FixtureName, const QStringList& Options = {}) {
+  const TToolRun Run = RunTool(QStringList{"dump"} + Options + QStringList{Fixture(FixtureName)});
   EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
   QJsonParseError Error;
   const QJsonDocument Document = QJsonDocument::fromJson(Run.Output, &Error);
@@ -342,9 +342,13 @@ TEST(LumaraDump, EveryColumnTypeAsWritten) {
   }
 }
 
-// The styles follow the fields, each only when the file wrote its clause.
-TEST(LumaraDump, WritesTheStylesTheFileWrote) {
-  const QJsonArray Features = DumpFeatures("styled.mif");
+// With --styles the styles follow the fields, each only when the file wrote
+// its clause; without it the properties are the fields alone.
+TEST(LumaraDump, WritesTheStylesTheFileWroteWhenAsked) {
+  const QJsonArray Plain = DumpFeatures("styled.mif");
+  ASSERT_EQ(Plain.size(), 5);
+  EXPECT_EQ(Compact(Plain[1].toObject()["properties"]), Compact(ParseJson(R"({"Name":"road"})")));
+  const QJsonArray Features = DumpFeatures("styled.mif", {"--styles"});
   ASSERT_EQ(Features.size(), 5);
   const char* const Expected[] = {
       R"({"Name":"lake","pen_width":3,"pen_pattern":2,"pen_color":"#0000ff","brush_pattern":3,)"
