@@ -772,21 +772,28 @@ void TMifReader::ReadPolyline(TCustomMapObject& Object, std::string_view Rest) {
 }
 
 void TMifReader::ReadPoint(TCustomMapObject& Object, std::string_view Rest) {
-  const std::string_view Text = SkipBlanks(Rest).substr(0, TokenizedBytes);
-  FClauses.Read(Text, static_cast<std::int32_t>(std::min<std::int64_t>(FMif->Line(), INT32_MAX)),
-                false, true);
-  if (FClauses.Count() < 2)
-    Fail<EListError>(*FMif,
-                     "POINT needs X and Y, found " + std::to_string(FClauses.Count()) + " values");
+  SplitValues(Rest);
+  if (FClauseValues.size() < 2)
+    Fail<EListError>(*FMif, "POINT needs X and Y, found " + std::to_string(FClauseValues.size()) +
+                                " values");
   Extended X = 0, Y = 0;
-  for (int Index = 0; Index < 2; ++Index) {
-    const std::string& Value = FClauses.Items(Index).Value();
+  for (std::size_t Index = 0; Index < 2; ++Index) {
+    const std::string_view Value = FClauseValues[Index];
     if (!ParseMifNumber(Value, Index == 0 ? X : Y))
       Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid coordinate in POINT");
   }
-  auto& Symbol = static_cast<TSymbol&>(Object);
-  Symbol.SetX(X);
-  Symbol.SetY(Y);
+  static_cast<TSymbol&>(Object).SetPosition(X, Y);
+}
+
+// Most lines are plain and split without the tokenizer's items; the views
+// last until the next line is read.
+void TMifReader::SplitValues(std::string_view Rest) {
+  const std::string_view Text = SkipBlanks(Rest).substr(0, TokenizedBytes);
+  if (FClauses.SplitPlain(Text, FClauseValues)) return;
+  FClauses.Read(Text, static_cast<std::int32_t>(std::min<std::int64_t>(FMif->Line(), INT32_MAX)),
+                false, true);
+  FClauseValues.clear();
+  for (const TSyntaxItem& Item : FClauses) FClauseValues.emplace_back(Item.Value());
 }
 
 bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
@@ -800,7 +807,7 @@ bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
 }
 
 int TMifReader::IntegerItem(int Index, const char* Clause) const {
-  const std::string& Value = FClauses.Items(Index).Value();
+  const std::string_view Value = FClauseValues[static_cast<std::size_t>(Index)];
   std::int64_t Number = 0;
   if (!ParseMifInteger(Value, Number) || Number < INT32_MIN || Number > INT32_MAX)
     Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid integer in " + Clause);
@@ -819,10 +826,8 @@ int TMifReader::IntegerItem(int Index, const char* Clause) const {
 void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute,
                              std::string_view Rest) {
   if (Attribute == oaCenter || Attribute == oaFont) return;
-  FClauses.Read(SkipBlanks(Rest).substr(0, TokenizedBytes),
-                static_cast<std::int32_t>(std::min<std::int64_t>(FMif->Line(), INT32_MAX)), false,
-                true);
-  const int Values = FClauses.Count();
+  SplitValues(Rest);
+  const int Values = static_cast<int>(FClauseValues.size());
   const auto Need = [&](int Count, const char* Clause) {
     if (Values < Count)
       Fail<EListError>(*FMif, std::string(Clause) + " needs " + std::to_string(Count) +
@@ -865,7 +870,7 @@ void TMifReader::ApplyBrush(TBrush& Brush, int Values) const {
 }
 
 void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) {
-  const bool Custom = FClauses.Items(0).Value().starts_with('"');
+  const bool Custom = FClauseValues[0].starts_with('"');
   const int Shape = Custom ? 0 : IntegerItem(0, "SYMBOL");
   const TColor Color = MIFColorToColor(IntegerItem(1, "SYMBOL"));
   const int Size = IntegerItem(2, "SYMBOL");
@@ -886,7 +891,7 @@ void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) {
   const int Style = Values >= 5 ? IntegerItem(4, "SYMBOL") : 0;
   const Extended Rotation = Values >= 6 ? NumberItem(5, "SYMBOL") : 0;
   // Objects that name the same font share the text of its name.
-  std::string Name = Unquoted(FClauses.Items(3).Value());
+  std::string Name = Unquoted(FClauseValues[3]);
   if (Name != FNamedFont.Name()) FNamedFont.SetName(std::move(Name));
   Font.SetNameOf(FNamedFont);
   Font.SetMifSymbolForm(msfFont);
@@ -895,7 +900,7 @@ void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) {
 }
 
 Extended TMifReader::NumberItem(int Index, const char* Clause) const {
-  const std::string& Value = FClauses.Items(Index).Value();
+  const std::string_view Value = FClauseValues[static_cast<std::size_t>(Index)];
   Extended Number = 0;
   if (!ParseMifNumber(Value, Number))
     Fail<EConvertError>(*FMif, Shown(Value) + " is not a valid number in " + Clause);

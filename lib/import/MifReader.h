@@ -112,16 +112,19 @@ private:
   bool ReadPoints(TPart& Part, TParts& Parts, std::int64_t Count, const char* What);
   // The Y of a point whose line, XLine, held X alone.
   Extended ReadLoneY(std::string_view XLine);
+  // Splits a clause or POINT line (Rest, after its word) into FClauseValues.
+  void SplitValues(std::string_view Rest);
   [[nodiscard]] int IntegerItem(int Index, const char* Clause) const;
   [[nodiscard]] Extended NumberItem(int Index, const char* Clause) const;
   void ReportProgress();
 
   TMapLayer& FLayer;
-  TMapHost* FMap;                           // not owned: the layer's map; may be null
-  TMifLineReader* FMif = nullptr;           // not owned: the input of the load in progress
-  TMifLineReader* FMid = nullptr;           // not owned: may be null (no MID input)
-  TSyntaxParser FClauses;                   // clause and POINT lines
-  std::optional<TMidRecordReader> FRecords; // over FMid
+  TMapHost* FMap;                              // not owned: the layer's map; may be null
+  TMifLineReader* FMif = nullptr;              // not owned: the input of the load in progress
+  TMifLineReader* FMid = nullptr;              // not owned: may be null (no MID input)
+  TSyntaxParser FClauses;                      // clause and POINT lines that are not plain
+  std::vector<std::string_view> FClauseValues; // the values of the last one split
+  std::optional<TMidRecordReader> FRecords;    // over FMid
   TLoadMode FMode;
   TLoadReport FReport;
   mutable std::optional<TLoadProblem> FFailure; // the problem being raised

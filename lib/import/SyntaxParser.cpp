@@ -133,6 +133,42 @@ void TSyntaxParser::Read(std::string_view Text, std::int32_t Line, bool Raw, boo
   Flush(Size);
 }
 
+// The loop of Read, giving up where Read would store anything but a
+// token of plain characters or a quoted text.
+bool TSyntaxParser::SplitPlain(std::string_view Text, std::vector<std::string_view>& Values) const {
+  Values.clear();
+  const bool Comments = FCommentsFlag.size() == 1;
+  const char Comment = Comments ? FCommentsFlag.front() : '\0';
+  std::size_t Start = 0;
+  bool InString = false;
+  const auto Flush = [&](std::size_t I) {
+    if (I == Start) return true;
+    if (I - Start == 1 && Text[Start] == '\t') return false; // Add stores it as a space
+    Values.push_back(Text.substr(Start, I - Start));
+    return true;
+  };
+  const std::size_t Size = Text.size();
+  for (std::size_t I = 0; I < Size; ++I) {
+    const char C = Text[I];
+    if (Comments && !InString && C == Comment) return false;
+    if (C == FQuote) {
+      if (InString) {
+        Values.push_back(Text.substr(Start, I + 1 - Start));
+        Start = I + 1;
+        InString = false;
+      } else {
+        if (!Flush(I)) return false;
+        Start = I;
+        InString = true;
+      }
+    } else if (!InString && FDelimiters.Contains(C)) {
+      if (!FSkipChars.Contains(C) || !Flush(I)) return false;
+      Start = I + 1;
+    }
+  }
+  return Flush(Size);
+}
+
 void TSyntaxParser::ReadFromStrings(const TStringList& Lines) {
   TProgressScope Progress(0, Lines.Count() - 1, "Reading source");
   for (int Index = 0; Index < Lines.Count(); ++Index) {

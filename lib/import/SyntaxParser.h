@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a token is, as TSyntaxItem::Kind reports it. sikDelimiter and
 // sikSymbol are never produced: a delimiter character reads as white space.
@@ -230,6 +231,12 @@ public:
   // first (Text may be the text of one of them). With Raw the quote and the
   // comment marker are ordinary characters. Reports no progress.
   virtual void Read(std::string_view Text, std::int32_t Line, bool Raw, bool ClearFirst);
+  // The values this class's Read (not Raw) would store for Text, as views
+  // of Text, without making items: for the common line whose every
+  // character outside quotes joins a token or is a skip character. False
+  // when some token would be a stored delimiter, a comment or a lone tab;
+  // Read then gives the tokens.
+  bool SplitPlain(std::string_view Text, std::vector<std::string_view>& Values) const;
   // Reads every line with its 0-based index as Line, clearing before the
   // first; an empty list reads nothing and keeps the items. Reports progress
   // ("Reading source", 0 .. lines − 1).

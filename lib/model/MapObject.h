@@ -146,13 +146,16 @@ protected:
 private:
   void GeometryChanged() noexcept override;
 
+  // Ordered for size: the parts (aligned to 16 bytes) first, the members of
+  // 4-byte alignment last, so that a derived class's small members fill the
+  // end of the last 16 bytes.
+  TParts FParts;
   TMapHost* FMap = nullptr;    // not owned: the map showing the object; may be null
   TMapLayer* FLayer = nullptr; // not owned: the layer listing the object; may be null
   TBrush FBrush;
   TFont FFont;
-  TPen FPen;
-  TParts FParts;
   TDataFields FFields;
+  TPen FPen;
   int FTag = 0;
   bool FDestroying = false;
   bool FListed = false;        // in its layer's object list; the layer keeps it up to date

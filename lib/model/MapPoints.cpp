@@ -5,15 +5,120 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 TMapPointRef TMapPoints::Add(Extended X, Extended Y, Extended Z) {
-  FPoints.emplace_back(X, Y, Z);
+  MakeRoom(FCount + 1);
+  std::construct_at(Data() + FCount, X, Y, Z);
+  ++FCount;
   Widen(X, Y);
   // Wider bounds may now cover a point that had left them.
   if (FCoverage == cvUncovered) FCoverage = cvUnknown;
-  if (FOnAddPoint) FOnAddPoint(X, Y, Z);
+  Report(X, Y, Z);
   Changed();
   return {*this, Count() - 1};
+}
+
+void TMapPoints::Report(Extended X, Extended Y, Extended Z) {
+  if (FHasHandler) {
+    if (FHandler->Handler) FHandler->Handler(X, Y, Z);
+  } else if (FOwner) {
+    FOwner->Widen(X, Y);
+  }
+}
+
+bool TMapPoints::ReportTarget(TParts*& Parts) const {
+  Parts = nullptr;
+  if (!FHasHandler) {
+    Parts = FOwner;
+    return true;
+  }
+  const TAddPointEvent& Handler = FHandler->Handler;
+  if (!Handler) return true;
+  const auto* const Part = Handler.target<TPartBoundsReport>();
+  if (!Part) return false;
+  Parts = Part->Parts;
+  return true;
+}
+
+const TAddPointEvent& TMapPoints::OnAddPoint() const {
+  static const TAddPointEvent None;
+  if (!FHasHandler) {
+    if (!FOwner) return None;
+    // Made when first asked for: few callers ever ask.
+    FHandler = new THandlerBox{FOwner, TPartBoundsReport{FOwner}};
+    FHasHandler = true;
+  }
+  return FHandler->Handler;
+}
+
+void TMapPoints::SetOnAddPoint(TAddPointEvent Value) {
+  if (FHasHandler) {
+    FHandler->Handler = std::move(Value);
+  } else if (Value || FOwner) { // an empty handler of a loose list is no handler
+    FHandler = new THandlerBox{FOwner, std::move(Value)};
+    FHasHandler = true;
+  }
+}
+
+void TMapPoints::FreeHandler() noexcept {
+  if (!FHasHandler) return;
+  TParts* const Parts = FHandler->Owner;
+  delete FHandler;
+  FHasHandler = false;
+  FOwner = Parts;
+}
+
+void TMapPoints::Relocate(int Capacity) {
+  if (Capacity <= 1) {
+    if (!FInBlock) return;
+    const auto Block = FBlock;
+    if (FCount == 1)
+      std::construct_at(&FInline, Block.Points[0]);
+    else
+      std::construct_at(&FInline);
+    FInBlock = false;
+    std::allocator<TMapPoint>().deallocate(Block.Points, static_cast<std::size_t>(Block.Capacity));
+    return;
+  }
+  TMapPoint* const Points =
+      std::allocator<TMapPoint>().allocate(static_cast<std::size_t>(Capacity));
+  std::uninitialized_copy_n(Data(), FCount, Points);
+  FreeBlock();
+  FBlock = {Points, Capacity};
+  FInBlock = true;
+}
+
+void TMapPoints::FreeBlock() noexcept {
+  if (!FInBlock) return;
+  std::allocator<TMapPoint>().deallocate(FBlock.Points, static_cast<std::size_t>(FBlock.Capacity));
+  std::construct_at(&FInline);
+  FInBlock = false;
+}
+
+// The other list is left empty, with its owner and without a handler.
+void TMapPoints::Take(TMapPoints& Other) noexcept {
+  TGrowingBounds::SetBounds(Other.Bounds());
+  if (Other.FInBlock) {
+    FBlock = Other.FBlock;
+    FInBlock = true;
+    std::construct_at(&Other.FInline);
+    Other.FInBlock = false;
+  } else {
+    std::construct_at(&FInline, Other.FInline);
+    FInBlock = false;
+  }
+  FCount = std::exchange(Other.FCount, 0);
+  FCoverage = std::exchange(Other.FCoverage, cvCovered);
+  FHasHandler = Other.FHasHandler;
+  if (FHasHandler) {
+    FHandler = Other.FHandler;
+    Other.FHasHandler = false;
+    Other.FOwner = FHandler->Owner;
+  } else {
+    FOwner = Other.FOwner;
+  }
 }
 
 namespace {
@@ -47,16 +152,17 @@ void TPartBoundsReport::operator()(Extended X, Extended Y, Extended Z) const {
 
 void TMapPoints::AddRun(std::span<const TMapPoint> Run) {
   if (Run.empty()) return;
-  const auto* const Part = FOnAddPoint.target<TPartBoundsReport>();
-  if (FOnAddPoint && !Part) return AddEach(Run);
-  const TMapPoint* const Own = FPoints.data();
-  if (std::less_equal<>()(Own, Run.data()) && std::less<>()(Run.data(), Own + FPoints.size())) {
+  TParts* Parts = nullptr;
+  if (!ReportTarget(Parts)) return AddEach(Run);
+  const TMapPoint* const Own = Data();
+  if (std::less_equal<>()(Own, Run.data()) && std::less<>()(Run.data(), Own + FCount)) {
     const std::vector<TMapPoint> Copy(Run.begin(), Run.end()); // growth would move Run
     return AddRun(Copy);
   }
-  FPoints.insert(FPoints.end(), Run.begin(), Run.end());
+  MakeRoom(FCount + static_cast<int>(Run.size()));
+  std::uninitialized_copy(Run.begin(), Run.end(), Data() + FCount);
+  FCount += static_cast<int>(Run.size());
   const TRunExtremes Extremes = RunExtremes(Run);
-  TParts* const Parts = Part ? Part->Parts : nullptr;
   if (Extremes.Unordered) {
     for (const TMapPoint& Point : Run) {
       Widen(Point.X(), Point.Y());
@@ -79,13 +185,15 @@ void TMapPoints::AddEach(std::span<const TMapPoint> Run) {
 
 void TMapPoints::Delete(int Index) {
   CheckIndex(Index);
-  FPoints.erase(FPoints.begin() + Index);
+  TMapPoint* const Points = Data();
+  std::copy(Points + Index + 1, Points + FCount, Points + Index);
+  --FCount;
   if (FCoverage == cvUncovered) FCoverage = cvUnknown;
   Changed();
 }
 
 void TMapPoints::Clear() {
-  FPoints.clear();
+  FCount = 0;
   FCoverage = cvCovered;
   Changed();
 }
@@ -105,9 +213,8 @@ void TMapPoints::SetPoint(int Index, const TMapPoint& Value) {
 bool TMapPoints::BoundsCoverPoints() const {
   if (FCoverage == cvUnknown) {
     const TMapBounds& Box = Bounds();
-    const bool Covered = std::all_of(FPoints.begin(), FPoints.end(), [&](const TMapPoint& Point) {
-      return Box.Covers(Point.X(), Point.Y());
-    });
+    const bool Covered = std::all_of(
+        begin(), end(), [&](const TMapPoint& Point) { return Box.Covers(Point.X(), Point.Y()); });
     FCoverage = Covered ? cvCovered : cvUncovered;
   }
   return FCoverage == cvCovered;
@@ -117,36 +224,62 @@ void TMapPoints::AssignTo(TMapPoints& Dest) const {
   if (&Dest == this) return;
   Dest.Clear();
   Dest.Reserve(Count());
-  Dest.AddRun(FPoints);
+  Dest.AddRun(std::span<const TMapPoint>(begin(), end()));
 }
 
-TPart::TPart(TParts& Owner) {
-  FPoints.SetOnAddPoint(TPartBoundsReport{&Owner});
-  FPoints.SetWatcher(Owner.Watcher());
+TPart::TPart(TParts& Owner) { FPoints.SetOwner(&Owner); }
+
+TParts::~TParts() {
+  DestroyParts();
+  if (FInBlock)
+    std::allocator<TPart>().deallocate(FBlock.Parts, static_cast<std::size_t>(FBlock.Capacity));
+}
+
+void TParts::DestroyParts() noexcept {
+  std::destroy_n(Data(), FCount);
+  FCount = 0;
+}
+
+void TParts::MakeRoom() {
+  if (FCount < Capacity()) return;
+  const int Wanted = 2 * Capacity();
+  TPart* const Parts = std::allocator<TPart>().allocate(static_cast<std::size_t>(Wanted));
+  std::uninitialized_move_n(Data(), FCount, Parts);
+  std::destroy_n(Data(), FCount);
+  if (FInBlock)
+    std::allocator<TPart>().deallocate(FBlock.Parts, static_cast<std::size_t>(FBlock.Capacity));
+  FBlock = {Parts, Wanted};
+  FInBlock = true;
 }
 
 TPart& TParts::Add() {
-  TPart& Part = FParts.emplace_back(*this);
+  MakeRoom();
+  TPart& Part = *std::construct_at(Data() + FCount, *this);
+  ++FCount;
   Changed();
   return Part;
 }
 
 TPart& TParts::Insert(int Index) {
   if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
-  TPart& Part = *FParts.emplace(FParts.begin() + Index, *this);
+  if (Index == Count()) return Add();
+  MakeRoom();
+  TPart* const Parts = Data();
+  std::construct_at(Parts + FCount, std::move(Parts[FCount - 1]));
+  ++FCount;
+  std::move_backward(Parts + Index, Parts + FCount - 2, Parts + FCount - 1);
+  Parts[Index] = TPart(*this);
   Changed();
-  return Part;
+  return Parts[Index];
 }
 
 void TParts::Delete(int Index) {
   CheckIndex(Index);
-  FParts.erase(FParts.begin() + Index);
+  TPart* const Parts = Data();
+  std::move(Parts + Index + 1, Parts + FCount, Parts + Index);
+  std::destroy_at(Parts + FCount - 1);
+  --FCount;
   Changed();
-}
-
-void TParts::SetWatcher(TGeometryWatcher* Value) {
-  FWatcher = Value;
-  for (TPart& Part : FParts) Part.Points().SetWatcher(Value);
 }
 
 void TParts::AddPoint(Extended X, Extended Y, Extended) { Widen(X, Y); }

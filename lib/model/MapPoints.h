@@ -19,8 +19,10 @@
 #include "MapBounds.h"
 #include "Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -123,15 +125,29 @@ struct TPartBoundsReport {
   void operator()(Extended X, Extended Y, Extended Z) const;
 };
 
+// A list of points. The first point lives inside the list; a second one
+// moves them all to a block of their own, so that the many objects of one
+// point each cost no block for it.
 class TMapPoints : public TGrowingBounds {
 public:
   TMapPoints() = default;
+  ~TMapPoints() {
+    FreeBlock();
+    FreeHandler();
+  }
   TMapPoints(const TMapPoints&) = delete;
   TMapPoints& operator=(const TMapPoints&) = delete;
-  TMapPoints(TMapPoints&&) noexcept = default;
-  TMapPoints& operator=(TMapPoints&&) noexcept = default;
+  TMapPoints(TMapPoints&& Other) noexcept { Take(Other); }
+  TMapPoints& operator=(TMapPoints&& Other) noexcept {
+    if (&Other != this) {
+      FreeBlock();
+      FreeHandler();
+      Take(Other);
+    }
+    return *this;
+  }
 
-  [[nodiscard]] int Count() const { return static_cast<int>(FPoints.size()); }
+  [[nodiscard]] int Count() const { return FCount; }
   // Appends (X, Y, Z), widens the bounds, then tells OnAddPoint.
   TMapPointRef Add(Extended X, Extended Y, Extended Z);
   // Appends the points of Run in order with the result of adding them one by
@@ -143,14 +159,18 @@ public:
   void Delete(int Index);
   void Clear();
   // Room for Count points, so that adding them allocates once.
-  void Reserve(int Count) { FPoints.reserve(static_cast<std::size_t>(Count)); }
+  void Reserve(int Count) {
+    if (Count > Capacity()) Relocate(Count);
+  }
   // Gives memory that growth left unused back; for lists that are complete.
-  void ShrinkToFit() { FPoints.shrink_to_fit(); }
+  void ShrinkToFit() {
+    if (Capacity() > std::max(FCount, 1)) Relocate(FCount);
+  }
 
   [[nodiscard]] TMapPointRef GetPoint(int Index);
   [[nodiscard]] const TMapPoint& GetPoint(int Index) const {
     CheckIndex(Index);
-    return FPoints[static_cast<std::size_t>(Index)];
+    return Data()[Index];
   }
   [[nodiscard]] TMapPointRef operator[](int Index) { return GetPoint(Index); }
   [[nodiscard]] const TMapPoint& operator[](int Index) const { return GetPoint(Index); }
@@ -194,12 +214,14 @@ public:
   // Dest's OnAddPoint is told of each copy.
   void AssignTo(TMapPoints& Dest) const;
 
-  [[nodiscard]] const TAddPointEvent& OnAddPoint() const { return FOnAddPoint; }
-  void SetOnAddPoint(TAddPointEvent Value) { FOnAddPoint = std::move(Value); }
+  // The handler told of each added point. The points of a part report to
+  // their part list until a caller sets a handler of its own.
+  [[nodiscard]] const TAddPointEvent& OnAddPoint() const;
+  void SetOnAddPoint(TAddPointEvent Value);
 
   // Points are read in place; they are changed through GetPoint.
-  [[nodiscard]] auto begin() const { return FPoints.cbegin(); }
-  [[nodiscard]] auto end() const { return FPoints.cend(); }
+  [[nodiscard]] const TMapPoint* begin() const { return Data(); }
+  [[nodiscard]] const TMapPoint* end() const { return Data() + FCount; }
 
 private:
   friend class TMapPointRef;
@@ -212,6 +234,10 @@ private:
   }
   [[noreturn]] static void RaiseIndexError(int Index);
   void AddEach(std::span<const TMapPoint> Run);
+  // Where Add and AddRun report: the part list to widen, or nullptr; false
+  // when a handler of the caller's own must see each point.
+  bool ReportTarget(TParts*& Parts) const;
+  void Report(Extended X, Extended Y, Extended Z);
   // A point of the list changed through a reference.
   void Moved(const TMapPoint& Point) {
     if (!Bounds().Covers(Point.X(), Point.Y()))
@@ -220,17 +246,53 @@ private:
       FCoverage = cvUnknown; // it may have been the point that was outside
     Changed();
   }
-  void Changed() const {
-    if (FWatcher) FWatcher->GeometryChanged();
-  }
+  inline void Changed() const;
   void BoundsChanged() { FCoverage = cvUnknown; }
-  // Who is told of every change of the points; not owned, may be null.
-  void SetWatcher(TGeometryWatcher* Value) { FWatcher = Value; }
 
-  std::vector<TMapPoint> FPoints;
-  TAddPointEvent FOnAddPoint;
-  TGeometryWatcher* FWatcher = nullptr;    // not owned
+  [[nodiscard]] int Capacity() const { return FInBlock ? FBlock.Capacity : 1; }
+  [[nodiscard]] TMapPoint* Data() { return FInBlock ? FBlock.Points : &FInline; }
+  [[nodiscard]] const TMapPoint* Data() const { return FInBlock ? FBlock.Points : &FInline; }
+  // Room for Wanted points, growing as a vector does.
+  void MakeRoom(int Wanted) {
+    if (Wanted > Capacity()) Relocate(std::max(Wanted, 2 * Capacity()));
+  }
+  [[nodiscard]] TParts* Owner() const { return FHasHandler ? FHandler->Owner : FOwner; }
+  void SetOwner(TParts* Value) {
+    if (FHasHandler)
+      FHandler->Owner = Value;
+    else
+      FOwner = Value;
+  }
+  void FreeHandler() noexcept;
+  // Moves the points to room for Capacity of them (inside the list for one).
+  void Relocate(int Capacity);
+  void FreeBlock() noexcept;
+  void Take(TMapPoints& Other) noexcept;
+
+  // A handler a caller set (also an empty one), beside the owner.
+  struct THandlerBox {
+    TParts* Owner; // not owned
+    TAddPointEvent Handler;
+  };
+  // The layout keeps a list of one point in 128 bytes: the bounds, the
+  // point, and one word each for the counts and for the links.
+  union {
+    TMapPoint FInline{}; // the only point, while there is room for one
+    struct {
+      TMapPoint* Points; // owned: room for Capacity points, FCount of them made
+      int Capacity;
+    } FBlock; // while FInBlock
+  };
+  int FCount = 0;
+  bool FInBlock = false;
+  mutable bool FHasHandler = false;
   mutable TCoverage FCoverage = cvCovered; // an empty list is covered
+  union {
+    // Not owned: the part list of the part holding the points, told of each
+    // added point while no handler is set.
+    TParts* FOwner = nullptr;
+    mutable THandlerBox* FHandler; // owned, while FHasHandler
+  };
 };
 
 inline const TMapPoint& TMapPointRef::Point() const {
@@ -239,21 +301,21 @@ inline const TMapPoint& TMapPointRef::Point() const {
 
 inline void TMapPointRef::SetX(Extended Value) {
   FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  TMapPoint& Target = FList->Data()[FIndex];
   Target.SetX(Value);
   FList->Moved(Target);
 }
 
 inline void TMapPointRef::SetY(Extended Value) {
   FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->FPoints[static_cast<std::size_t>(FIndex)];
+  TMapPoint& Target = FList->Data()[FIndex];
   Target.SetY(Value);
   FList->Moved(Target);
 }
 
 inline void TMapPointRef::SetZ(Extended Value) {
   FList->CheckIndex(FIndex);
-  FList->FPoints[static_cast<std::size_t>(FIndex)].SetZ(Value); // Z is in no bounds
+  FList->Data()[FIndex].SetZ(Value); // Z is in no bounds
 }
 
 // One line string or ring. Its points report every added point to the part
@@ -276,14 +338,17 @@ private:
   TMapPoints FPoints;
 };
 
+// A list of parts. Like the points of a part, the first part lives inside
+// the list until a second one comes.
 class TParts : public TGrowingBounds {
 public:
-  TParts() = default;
+  TParts() {} // NOLINT: the union's part is made when added
+  ~TParts();
   // Parts point back here: the list stays where it was made.
   TParts(const TParts&) = delete;
   TParts& operator=(const TParts&) = delete;
 
-  [[nodiscard]] int Count() const { return static_cast<int>(FParts.size()); }
+  [[nodiscard]] int Count() const { return FCount; }
   // Appends or inserts an empty part. References to parts stay valid until
   // the next part is added, inserted or deleted; references to points inside
   // a part are not affected by that.
@@ -291,7 +356,7 @@ public:
   TPart& Insert(int Index);
   void Delete(int Index);
   void Clear() {
-    FParts.clear();
+    DestroyParts();
     Changed();
   }
 
@@ -300,11 +365,11 @@ public:
 
   [[nodiscard]] TPart& GetItems(int Index) {
     CheckIndex(Index);
-    return FParts[static_cast<std::size_t>(Index)];
+    return Data()[Index];
   }
   [[nodiscard]] const TPart& GetItems(int Index) const {
     CheckIndex(Index);
-    return FParts[static_cast<std::size_t>(Index)];
+    return Data()[Index];
   }
   [[nodiscard]] TPart& operator[](int Index) { return GetItems(Index); }
   [[nodiscard]] const TPart& operator[](int Index) const { return GetItems(Index); }
@@ -317,24 +382,43 @@ public:
   [[nodiscard]] const TPart& GetFirst() const { return GetItems(0); }
   [[nodiscard]] const TPart& GetLast() const { return GetItems(Count() - 1); }
 
-  [[nodiscard]] auto begin() const { return FParts.begin(); }
-  [[nodiscard]] auto end() const { return FParts.end(); }
-  [[nodiscard]] auto begin() { return FParts.begin(); }
-  [[nodiscard]] auto end() { return FParts.end(); }
+  [[nodiscard]] const TPart* begin() const { return Data(); }
+  [[nodiscard]] const TPart* end() const { return Data() + FCount; }
+  [[nodiscard]] TPart* begin() { return Data(); }
+  [[nodiscard]] TPart* end() { return Data() + FCount; }
 
 private:
   friend class TPart;
   friend class TMapPoints; // widens the bounds once for a run of points
   friend class TCustomMapObject;
   // Who is told of every change of the parts and of their points (the
-  // object owning them); not owned, may be null. Parts made later tell it too.
+  // object owning them); not owned, may be null. The points find it here.
   [[nodiscard]] TGeometryWatcher* Watcher() const { return FWatcher; }
-  void SetWatcher(TGeometryWatcher* Value);
+  void SetWatcher(TGeometryWatcher* Value) { FWatcher = Value; }
   void CheckIndex(int Index) const;
   void Changed() const {
     if (FWatcher) FWatcher->GeometryChanged();
   }
 
-  std::vector<TPart> FParts;
+  [[nodiscard]] TPart* Data() { return FInBlock ? FBlock.Parts : &FSolo; }
+  [[nodiscard]] const TPart* Data() const { return FInBlock ? FBlock.Parts : &FSolo; }
+  [[nodiscard]] int Capacity() const { return FInBlock ? FBlock.Capacity : 1; }
+  // Room for one more part, growing as a vector does.
+  void MakeRoom();
+  void DestroyParts() noexcept;
+
+  union {
+    TPart FSolo; // the only part, while there is room for one; made while FCount is 1
+    struct {
+      TPart* Parts; // owned: room for Capacity parts, FCount of them made
+      int Capacity;
+    } FBlock; // while FInBlock
+  };
+  int FCount = 0;
+  bool FInBlock = false;
   TGeometryWatcher* FWatcher = nullptr; // not owned
 };
+
+inline void TMapPoints::Changed() const {
+  if (TParts* const Parts = Owner()) Parts->Changed();
+}

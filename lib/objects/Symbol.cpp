@@ -12,10 +12,9 @@ static_assert(HitPixels <= TCustomMapObject::PickReach, "the picking index reach
 constexpr int LowestShape = 31;
 } // namespace
 
-TSymbol::TSymbol() {
-  SetX(0);
-  SetY(0);
-}
+// Adding (0, 0) to the fresh lists gives the bounds that setting the
+// position there gives.
+TSymbol::TSymbol() { Parts().Add().Points().Add(0, 0, 0); }
 
 void TSymbol::SetShape(int Value) { FShape = std::max(LowestShape, Value); }
 
@@ -54,6 +53,13 @@ void TSymbol::SetX(Extended Value) {
 
 void TSymbol::SetY(Extended Value) {
   PositionPoint(0, Value).SetY(Value);
+  BoundsToPosition();
+}
+
+void TSymbol::SetPosition(Extended X, Extended Y) {
+  TMapPointRef Point = PositionPoint(X, Y);
+  Point.SetX(X);
+  Point.SetY(Y);
   BoundsToPosition();
 }
 

@@ -25,6 +25,8 @@ public:
   [[nodiscard]] Extended Y() const { return Position().Y(); }
   void SetX(Extended Value);
   void SetY(Extended Value);
+  // SetX(X) then SetY(Y), with the bounds set once.
+  void SetPosition(Extended X, Extended Y);
 
   void Draw() override;
   void DrawSelection() override;

@@ -316,11 +316,10 @@ TEST(MifReader, AMidShorterThanTheObjectsLeavesTheRestAlone) {
 // a font name); each still owns it: a change to one reaches no other, nor
 // the layer, nor a later load.
 TEST(MifReader, LoadedObjectsOwnTheirRecordsAndFonts) {
-  const std::string_view Mif =
-      "Columns 3\n Name Char(9)\n Since Date\n Pop Integer\nData\n"
-      "Point 1 1\n Symbol (35,255,12,\"Serif\",0,0)\n"
-      "Point 2 2\n Symbol (35,255,12,\"Serif\",0,0)\n"
-      "Point 3 3\n Symbol (35,255,12,\"Serif\",0,0)\n";
+  const std::string_view Mif = "Columns 3\n Name Char(9)\n Since Date\n Pop Integer\nData\n"
+                               "Point 1 1\n Symbol (35,255,12,\"Serif\",0,0)\n"
+                               "Point 2 2\n Symbol (35,255,12,\"Serif\",0,0)\n"
+                               "Point 3 3\n Symbol (35,255,12,\"Serif\",0,0)\n";
   const std::string_view Mid = "\"a\",19991231,7\n\"b\",,8\n\"c\",2001,9\n";
   const auto Shown = [](const TCustomMapObject& Object) {
     std::string Text = Object.Font().Name() + ' ' + std::to_string(Object.Font().Size());
@@ -823,6 +822,48 @@ TEST(MifReader, PointLineErrors) {
   EXPECT_EQ(
       MessageOf<EConvertError>([&] { ReadText(Layer, "Point 1 inf\n", std::nullopt, "p.mif"); }),
       "p.mif:1: \"inf\" is not a valid coordinate in POINT");
+}
+
+// A point read from a plain line, the same line read through the general
+// tokenizer (a comment after it) and a symbol moved by hand with SetX and
+// SetY end alike: the same position and the same bounds of the point list
+// and of the part list, to the bit (signed zeros told apart).
+TEST(MifReader, PointsEndAsSymbolsMovedByHand) {
+  const auto Bits = [](Extended Value) {
+    std::string Bytes(10, '\0');
+    std::memcpy(Bytes.data(), &Value, Bytes.size());
+    return Bytes;
+  };
+  const auto State = [&](const TSymbol& Symbol) {
+    const TMapBounds Points = Symbol.Parts()[0].Points().Bounds();
+    const TMapBounds Parts = Symbol.Parts().Bounds();
+    std::vector<std::string> Result{Bits(Symbol.X()), Bits(Symbol.Y())};
+    for (const TMapBounds& Box : {Points, Parts})
+      for (const Extended Edge : {Box.MinX, Box.MinY, Box.MaxX, Box.MaxY})
+        Result.push_back(Bits(Edge));
+    Result.push_back(Symbol.Parts()[0].Points().BoundsCoverPoints() ? "covered" : "uncovered");
+    return Result;
+  };
+  for (const char* Line : {"Point 0 -0", "Point -0 0", "Point 1e-300 -1.5e308", "Point\t-180\t90",
+                           "Point (3,4)", "Point 2 3 4"}) {
+    SCOPED_TRACE(Line);
+    TMapLayer Plain, General;
+    ReadText(Plain, std::string(Line) + "\n");
+    ReadText(General, std::string(Line) + " ' a comment\n");
+    const auto& Read = ObjectAs<TSymbol>(Plain, 0);
+    TSymbol ByHand;
+    ByHand.SetX(Read.X());
+    ByHand.SetY(Read.Y());
+    EXPECT_EQ(State(Read), State(ObjectAs<TSymbol>(General, 0)));
+    EXPECT_EQ(State(Read), State(ByHand));
+  }
+  // A fresh symbol is one moved to (0, 0) from no parts at all.
+  const TSymbol Fresh;
+  TSymbol Moved;
+  Moved.Parts().Clear();
+  Moved.SetX(0);
+  Moved.SetY(0);
+  EXPECT_EQ(State(Fresh), State(Moved));
 }
 
 // ---------------------------------------------------------------------------

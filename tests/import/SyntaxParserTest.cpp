@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -746,6 +747,79 @@ TEST(SyntaxParser, SetItemsRaisesTheAssignmentError) {
   EXPECT_EQ(Parser[0].Value(), "a");
   EXPECT_EQ(Parser[0].Offset(), 0);
   EXPECT_THROW(Parser.SetItems(2, Parser[1]), EListError);
+}
+
+} // namespace
+
+namespace {
+
+// The tokenizer as the MIF reader sets it up for clause and POINT lines.
+void SetUpForClauses(TSyntaxParser& Parser) {
+  Parser.SetDelimiters(TSyntaxParser::DefaultDelimiters() - TDelimiters{'+', '-', '.'});
+  Parser.SetSkipChars(TSetOfChar{' ', '\t', '(', ')', ','});
+}
+
+std::vector<std::string> ReadValues(TSyntaxParser& Parser, std::string_view Text) {
+  Parser.Read(Text, 0, false, true);
+  std::vector<std::string> Values;
+  for (const TSyntaxItem& Item : Parser) Values.push_back(Item.Value());
+  return Values;
+}
+
+std::vector<std::string> Copies(const std::vector<std::string_view>& Views) {
+  return {Views.begin(), Views.end()};
+}
+
+// Whenever the direct split answers, it gives Read's values; random lines of
+// the characters that matter (quotes, the comment mark, stored and skipped
+// delimiters, tabs, signs, digits, letters) under both set-ups.
+TEST(SyntaxParser, SplitPlainGivesReadsValuesWheneverItAnswers) {
+  const std::string Alphabet = "\"'()*,-./:;= \t\r+e09aZ";
+  for (const bool Clauses : {false, true}) {
+    TSyntaxParser Parser;
+    if (Clauses) SetUpForClauses(Parser);
+    std::mt19937 Random(Clauses ? 7 : 3);
+    int Answered = 0;
+    std::vector<std::string_view> Views;
+    for (int Case = 0; Case < 20000; ++Case) {
+      std::string Text(std::uniform_int_distribution<>(0, 12)(Random), ' ');
+      for (char& C : Text)
+        C = Alphabet[std::uniform_int_distribution<std::size_t>(0, Alphabet.size() - 1)(Random)];
+      if (!Parser.SplitPlain(Text, Views)) continue;
+      ++Answered;
+      ASSERT_EQ(Copies(Views), ReadValues(Parser, Text)) << testing::PrintToString(Text);
+    }
+    EXPECT_GT(Answered, 1000) << "the random lines must exercise the direct split";
+  }
+}
+
+// The lines a MIF file is mostly made of split directly.
+TEST(SyntaxParser, SplitPlainTakesTheCommonClauseAndPointLines) {
+  TSyntaxParser Parser;
+  SetUpForClauses(Parser);
+  const struct {
+    std::string_view Text;
+    std::vector<std::string> Values;
+  } Cases[] = {
+      {"140.118545 35.716200", {"140.118545", "35.716200"}},
+      {"-1.5e+3\t\t+2", {"-1.5e+3", "+2"}},
+      {"(149,11534336,8,\"DejaVu Sans\",0,0)",
+       {"149", "11534336", "8", "\"DejaVu Sans\"", "0", "0"}},
+      {"(1,2,0)  ", {"1", "2", "0"}},
+      {"(\"pin.bmp\",255,12,0)", {"\"pin.bmp\"", "255", "12", "0"}},
+      {"(35,0,12,\"it's\",0,0)", {"35", "0", "12", "\"it's\"", "0", "0"}},
+      {"(35,0,12,\"open", {"35", "0", "12", "\"open"}},
+      {"", {}},
+  };
+  std::vector<std::string_view> Views;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case.Text));
+    ASSERT_TRUE(Parser.SplitPlain(Case.Text, Views));
+    EXPECT_EQ(Copies(Views), Case.Values);
+    EXPECT_EQ(ReadValues(Parser, Case.Text), Case.Values);
+  }
+  for (const std::string_view Text : {"1 2 ' note", "1*2", "1/2", "a;b", "x=1"})
+    EXPECT_FALSE(Parser.SplitPlain(Text, Views)) << Text;
 }
 
 } // namespace

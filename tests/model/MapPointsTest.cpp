@@ -5,6 +5,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <random>
 #include <span>
 #include <vector>
@@ -234,6 +235,186 @@ TEST(MapPoints, ARunOfAPartWidensItsPartList) {
   EXPECT_EQ(Loose.Count(), 8);
   EXPECT_EQ(Loose.Bounds(), Bounds(-2, -20, 20, 9));
   EXPECT_EQ(Parts.Bounds(), Bounds(-2, -20, 20, 9));
+}
+
+// A list holds its first point in itself and moves to a block of its own
+// at the second: whatever the sequence of growth, deletion, shrinking and
+// moves of the list, it holds what a vector of the same points holds, and a
+// reference taken before a switch still reaches its point after it.
+TEST(MapPoints, TheFirstPointInsideTheListBehavesAsAnyOther) {
+  for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+    std::mt19937 Random(Seed);
+    const auto Pick = [&](int Last) { return std::uniform_int_distribution<>(0, Last)(Random); };
+    auto Points = std::make_unique<TMapPoints>();
+    std::vector<TMapPoint> Expected;
+    TMapBounds Box;
+    for (int Step = 0; Step < 80; ++Step) {
+      const Extended Next = Step;
+      switch (Pick(8)) {
+      case 0:
+      case 1:
+        Points->Add(Next, -Next, Next / 2);
+        Expected.emplace_back(Next, -Next, Next / 2);
+        Box.Widen(Next, -Next);
+        break;
+      case 2: { // a run, at times of the list's own points
+        std::vector<TMapPoint> Run(static_cast<std::size_t>(Pick(3)), TMapPoint(Next, 1, 2));
+        if (!Expected.empty() && Pick(1) == 0) {
+          Points->AddRun(std::span<const TMapPoint>(Points->begin(), Points->end()));
+          Run = Expected;
+        } else {
+          Points->AddRun(Run);
+        }
+        for (const TMapPoint& Point : Run) Box.Widen(Point.X(), Point.Y());
+        Expected.insert(Expected.end(), Run.begin(), Run.end());
+        break;
+      }
+      case 3:
+        if (!Expected.empty()) {
+          const int Index = Pick(static_cast<int>(Expected.size()) - 1);
+          Points->Delete(Index);
+          Expected.erase(Expected.begin() + Index);
+        }
+        break;
+      case 4:
+        if (Pick(3) == 0) {
+          Points->Clear();
+          Expected.clear();
+        } else {
+          Points->ShrinkToFit();
+        }
+        break;
+      case 5:
+        Points->Reserve(Pick(4));
+        break;
+      case 6: { // the list moves; the old one is left empty
+        auto Moved = std::make_unique<TMapPoints>();
+        if (Pick(1) == 0)
+          *Moved = std::move(*Points);
+        else
+          Moved = std::make_unique<TMapPoints>(std::move(*Points));
+        EXPECT_EQ(Points->Count(), 0);
+        Points = std::move(Moved);
+        break;
+      }
+      default: // a reference across growth and back
+        if (!Expected.empty()) {
+          const int Index = Pick(static_cast<int>(Expected.size()) - 1);
+          TMapPointRef Ref = Points->GetPoint(Index);
+          Points->Add(Next, Next, 0);
+          Box.Widen(Next, Next);
+          Points->Delete(Points->Count() - 1);
+          Points->ShrinkToFit();
+          Ref.SetZ(Next);
+          Expected[static_cast<std::size_t>(Index)].SetZ(Next);
+        }
+      }
+      ASSERT_EQ(Points->Count(), static_cast<int>(Expected.size())) << "step " << Step;
+      for (std::size_t Index = 0; Index < Expected.size(); ++Index) {
+        const TMapPoint& Point = (*Points)[static_cast<int>(Index)];
+        ASSERT_EQ(Point.X(), Expected[Index].X()) << "step " << Step << ", point " << Index;
+        ASSERT_EQ(Point.Y(), Expected[Index].Y());
+        ASSERT_EQ(Point.Z(), Expected[Index].Z());
+      }
+      ASSERT_EQ(Points->end() - Points->begin(), static_cast<std::ptrdiff_t>(Expected.size()));
+      ASSERT_EQ(Points->Bounds(), Box) << "step " << Step;
+      ASSERT_TRUE(Points->BoundsCoverPoints());
+    }
+  }
+}
+
+// The parts of a list move as it grows; the point inside each part moves
+// with it, and it still reports to its part list and tells the watcher.
+TEST(MapPoints, APartsInsidePointMovesWithThePart) {
+  TParts Parts;
+  for (int Index = 0; Index < 50; ++Index) Parts.Add().Points().Add(Index, -Index, Index);
+  Parts.Insert(0).Points().Add(100, 100, 0);
+  Parts.Delete(10);
+  ASSERT_EQ(Parts.Count(), 50);
+  for (int Index = 1; Index < 50; ++Index) {
+    const int Added = Index < 10 ? Index - 1 : Index;
+    ASSERT_EQ(Parts[Index].Points().Count(), 1);
+    EXPECT_EQ(Parts[Index].Points()[0].Z(), Added) << "part " << Index;
+    EXPECT_EQ(Parts[Index].Points().Bounds(), Bounds(Added, -Added, Added, -Added));
+  }
+  Parts[49].Points().Add(-7, 200, 0);
+  EXPECT_EQ(Parts[49].Points().Count(), 2);
+  EXPECT_EQ(Parts[49].Points()[0].X(), 49) << "the first point went to the block with the second";
+  EXPECT_EQ(Parts.Bounds(), Bounds(-7, -49, 100, 200));
+}
+
+// The part list holds its first part in itself too: random additions,
+// insertions, deletions and clearing keep the parts in order, each with its
+// points, reporting to the list.
+TEST(MapPoints, PartsKeepTheirOrderAcrossTheSwitchToABlock) {
+  for (unsigned Seed = 1; Seed <= 40; ++Seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+    std::mt19937 Random(Seed);
+    const auto Pick = [&](int Last) { return std::uniform_int_distribution<>(0, Last)(Random); };
+    TParts Parts;
+    std::vector<int> Expected; // the mark of each part: the Z of its points
+    TMapBounds Box;
+    for (int Mark = 0; Mark < 60; ++Mark) {
+      const int Count = static_cast<int>(Expected.size());
+      const int Kind = Pick(9);
+      TPart* Made = nullptr;
+      if (Kind < 4) {
+        Made = &Parts.Add();
+        Expected.push_back(Mark);
+      } else if (Kind < 7) {
+        const int Index = Pick(Count);
+        Made = &Parts.Insert(Index);
+        Expected.insert(Expected.begin() + Index, Mark);
+      } else if (Kind < 9 && Count > 0) {
+        const int Index = Pick(Count - 1);
+        Parts.Delete(Index);
+        Expected.erase(Expected.begin() + Index);
+      } else if (Kind == 9) {
+        Parts.Clear();
+        Expected.clear();
+      }
+      if (Made)
+        for (int Point = 0; Point <= Mark % 3; ++Point) {
+          Made->Points().Add(Mark, -Mark - Point, Mark);
+          Box.Widen(Mark, -Mark - Point);
+        }
+      ASSERT_EQ(Parts.Count(), static_cast<int>(Expected.size())) << "mark " << Mark;
+      int Index = 0;
+      for (const TPart& Part : Parts) {
+        const int Want = Expected[static_cast<std::size_t>(Index++)];
+        ASSERT_EQ(Part.Points().Count(), Want % 3 + 1) << "mark " << Mark;
+        for (const TMapPoint& Point : Part.Points()) ASSERT_EQ(Point.Z(), Want);
+      }
+      ASSERT_EQ(Parts.Bounds(), Box);
+    }
+  }
+}
+
+// What a part reports to follows the handler a caller sets: none (an empty
+// handler) stops the reports, the part's own handler, asked for and given
+// back, keeps them.
+TEST(MapPoints, APartReportsThroughTheHandlerSetLast) {
+  TParts Parts;
+  TMapPoints& Points = Parts.Add().Points();
+  const TAddPointEvent Own = Points.OnAddPoint();
+  ASSERT_TRUE(Own);
+  Points.SetOnAddPoint({});
+  EXPECT_FALSE(Points.OnAddPoint());
+  Points.Add(5, 5, 0);
+  Points.AddRun(std::vector<TMapPoint>{{6, 6, 0}});
+  EXPECT_EQ(Parts.Bounds(), EmptyBounds) << "an empty handler tells nobody";
+  Points.SetOnAddPoint(Own);
+  Points.Add(1, 2, 0);
+  Points.AddRun(std::vector<TMapPoint>{{3, 4, 0}});
+  EXPECT_EQ(Parts.Bounds(), Bounds(1, 2, 3, 4));
+  int Told = 0;
+  Points.SetOnAddPoint([&](Extended, Extended, Extended) { ++Told; });
+  Points.AddRun(std::vector<TMapPoint>{{-1, -1, 0}, {9, 9, 0}});
+  EXPECT_EQ(Told, 2);
+  EXPECT_EQ(Parts.Bounds(), Bounds(1, 2, 3, 4))
+      << "a handler of the caller's own replaces the report";
+  EXPECT_EQ(Points.Bounds(), Bounds(-1, -1, 9, 9));
 }
 
 } // namespace
