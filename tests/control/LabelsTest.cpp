@@ -311,18 +311,10 @@ TEST_F(LabelsTest, SwitchesRepaintOnceAndOffRestoresThePicture) {
   TEventLog Events;
   TRecordingLink Link(Events);
   Link.SetMap(Map);
-  int Paints = 0;
-  Map->SetOnUpdate([&](TObject*) { ++Paints; });
+  TPaintCounter Paints(*Map);
   Window->show();
   QApplication::processEvents();
   const QImage Unlabelled = Map->MapBitmap()->Image().copy();
-  const auto PaintsAfter = [&](auto Change) {
-    QApplication::processEvents();
-    Paints = 0;
-    Change();
-    QApplication::processEvents();
-    return Paints;
-  };
   const struct {
     const char* Name;
     std::function<void()> Change;
@@ -337,7 +329,7 @@ TEST_F(LabelsTest, SwitchesRepaintOnceAndOffRestoresThePicture) {
       {"AutoLabel off", [&] { Layer.SetAutoLabel(false); }, 1},
       {"field while off", [&] { Layer.SetLabelField("name"); }, 0},
   };
-  for (const auto& Step : Steps) EXPECT_EQ(PaintsAfter(Step.Change), Step.Paints) << Step.Name;
+  for (const auto& Step : Steps) EXPECT_EQ(Paints.After(Step.Change), Step.Paints) << Step.Name;
   EXPECT_EQ(std::count(Events.Lines.begin(), Events.Lines.end(), "mdlLayerAutolabelChanged"), 3);
   EXPECT_EQ(Map->MapBitmap()->Image(), Unlabelled);
 }

@@ -130,42 +130,34 @@ TEST(MapView, SettersRequestRepaintsAsDocumented) {
   Window.resize(200, 200);
   auto* Map = new TLumara(&Window);
   Window.show();
-  int Paints = 0;
   Map->Layers()->Add("", "empty"); // a paint with layers raises OnUpdate
-  Map->SetOnUpdate([&](TObject*) { ++Paints; });
-  const auto PaintsAfter = [&](auto Change) {
-    QApplication::processEvents();
-    Paints = 0;
-    Change();
-    QApplication::processEvents();
-    return Paints;
-  };
-  EXPECT_EQ(PaintsAfter([&] { Map->SetCenterX(Map->CenterX()); }), 1)
+  TPaintCounter Paints(*Map);
+  EXPECT_EQ(Paints.After([&] { Map->SetCenterX(Map->CenterX()); }), 1)
       << "the same centre still repaints";
-  EXPECT_EQ(PaintsAfter([&] { Map->SetZoom(0); }), 0) << "zoom 0 is refused";
+  EXPECT_EQ(Paints.After([&] { Map->SetZoom(0); }), 0) << "zoom 0 is refused";
   EXPECT_EQ(Map->Zoom(), 1);
-  EXPECT_EQ(PaintsAfter([&] {
-              Map->SetZoom(2);
-              Map->SetCenterX(5);
-              Map->SetCenterY(5);
-            }),
+  EXPECT_EQ(Paints.After([&] {
+    Map->SetZoom(2);
+    Map->SetCenterX(5);
+    Map->SetCenterY(5);
+  }),
             1)
       << "a burst of changes costs one paint";
-  EXPECT_EQ(PaintsAfter([&] { Map->SetShowSelection(true); }), 0)
+  EXPECT_EQ(Paints.After([&] { Map->SetShowSelection(true); }), 0)
       << "an unchanged switch does nothing";
-  EXPECT_EQ(PaintsAfter([&] {
-              Map->BeginUpdate();
-              Map->BeginUpdate();
-              Map->SetZoom(3);
-              Map->EndUpdate(true);
-            }),
+  EXPECT_EQ(Paints.After([&] {
+    Map->BeginUpdate();
+    Map->BeginUpdate();
+    Map->SetZoom(3);
+    Map->EndUpdate(true);
+  }),
             1);
   EXPECT_FALSE(Map->InUpdate()) << "one EndUpdate ends any number of BeginUpdate calls";
-  EXPECT_EQ(PaintsAfter([&] {
-              Map->BeginUpdate();
-              Map->SetZoom(4);
-              Map->EndUpdate(false);
-            }),
+  EXPECT_EQ(Paints.After([&] {
+    Map->BeginUpdate();
+    Map->SetZoom(4);
+    Map->EndUpdate(false);
+  }),
             0);
 }
 

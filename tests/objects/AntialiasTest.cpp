@@ -191,19 +191,11 @@ TEST(SmoothEdges, SwitchingRepaintsOnce) {
   auto* Map = new TLumara(&Window);
   Window.show();
   Map->Layers()->Add("", "empty");
-  int Paints = 0;
-  Map->SetOnUpdate([&](TObject*) { ++Paints; });
-  const auto PaintsAfter = [&](const std::function<void()>& Change) {
-    QApplication::processEvents();
-    Paints = 0;
-    Change();
-    QApplication::processEvents();
-    return Paints;
-  };
+  TPaintCounter Paints(*Map);
   EXPECT_FALSE(Map->Antialiasing());
-  EXPECT_EQ(PaintsAfter([&] { Map->SetAntialiasing(true); }), 1);
-  EXPECT_EQ(PaintsAfter([&] { Map->SetAntialiasing(true); }), 0);
-  EXPECT_EQ(PaintsAfter([&] { Map->setProperty("Antialiasing", false); }), 1);
+  EXPECT_EQ(Paints.After([&] { Map->SetAntialiasing(true); }), 1);
+  EXPECT_EQ(Paints.After([&] { Map->SetAntialiasing(true); }), 0);
+  EXPECT_EQ(Paints.After([&] { Map->setProperty("Antialiasing", false); }), 1);
   EXPECT_FALSE(Map->Antialiasing());
 }
 

@@ -397,19 +397,11 @@ TEST(WrittenStyles, SwitchingTheModeRepaintsOnce) {
   auto* Map = new TLumara(&Window);
   Window.show();
   Map->Layers()->Add("", "empty");
-  int Paints = 0;
-  Map->SetOnUpdate([&](TObject*) { ++Paints; });
-  const auto PaintsAfter = [&](auto Change) {
-    QApplication::processEvents();
-    Paints = 0;
-    Change();
-    QApplication::processEvents();
-    return Paints;
-  };
+  TPaintCounter Paints(*Map);
   EXPECT_EQ(Map->StyleMode(), smBasic);
-  EXPECT_EQ(PaintsAfter([&] { Map->SetStyleMode(smFull); }), 1);
-  EXPECT_EQ(PaintsAfter([&] { Map->SetStyleMode(smFull); }), 0);
-  EXPECT_EQ(PaintsAfter([&] { Map->setProperty("StyleMode", "smBasic"); }), 1);
+  EXPECT_EQ(Paints.After([&] { Map->SetStyleMode(smFull); }), 1);
+  EXPECT_EQ(Paints.After([&] { Map->SetStyleMode(smFull); }), 0);
+  EXPECT_EQ(Paints.After([&] { Map->setProperty("StyleMode", "smBasic"); }), 1);
   EXPECT_EQ(Map->StyleMode(), smBasic);
 }
 

@@ -5,7 +5,9 @@
 #include "MapObjects.h"
 #include "ModelBuilders.h"
 
+#include <QApplication>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -71,6 +73,25 @@ public:
 private:
   TEventLog& FLog;
   std::string FTag;
+};
+
+// Counts a map's paints (its OnUpdate events) caused by a change, with the
+// repaints already pending handled first and the deferred ones after it.
+class TPaintCounter {
+public:
+  explicit TPaintCounter(TLumara& Map) {
+    Map.SetOnUpdate([this](TObject*) { ++FPaints; });
+  }
+  int After(const std::function<void()>& Change) {
+    QApplication::processEvents();
+    FPaints = 0;
+    Change();
+    QApplication::processEvents();
+    return FPaints;
+  }
+
+private:
+  int FPaints = 0;
 };
 
 // A map of 360 x 180 pixels showing the default extents at zoom 1: one pixel
