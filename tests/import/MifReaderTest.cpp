@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "Errors.h"
+#include "ExpectedErrors.h"
 #include "MapFixture.h"
 #include "ModelPrinters.h"
 #include "Recorders.h"
@@ -92,19 +93,6 @@ TPointList PointsOf(const TCustomMapObject& Object, int Part) {
   for (const TMapPoint& Point : Object.Parts()[Part].Points())
     Points.emplace_back(Point.X(), Point.Y());
   return Points;
-}
-
-// Runs Load, expects an error of class TError, and answers its message.
-template <class TError>
-std::string MessageOf(const std::function<void()>& Load) {
-  try {
-    Load();
-  } catch (const TError& Error) {
-    return Error.Message();
-  } catch (const std::exception& Other) {
-    return std::string("another error: ") + Other.what();
-  }
-  return "no error";
 }
 
 class MifReaderTest : public TMapTest {

@@ -3,6 +3,7 @@
 #include "MifReader.h"
 
 #include "Errors.h"
+#include "ExpectedErrors.h"
 #include "MapFixture.h"
 
 #include <functional>
@@ -14,17 +15,6 @@ namespace {
 
 void ReadText(TMapLayer& Layer, std::string_view Mif) {
   TMifReader(Layer).ReadText(Mif, std::nullopt, "styles.mif");
-}
-
-// Runs Load, expects an error of class TError, and answers its message.
-template <class TError>
-std::string MessageOf(const std::function<void()>& Load) {
-  try {
-    Load();
-  } catch (const TError& Error) {
-    return Error.Message();
-  }
-  return "<no error>";
 }
 
 TEST(MifStyleClauses, TheReaderKeepsWhatTheClausesWrite) {

@@ -44,3 +44,17 @@ private:
   std::vector<TReportedError> FErrors;
   std::function<void(TObject*, const std::exception_ptr&)> FPrevious;
 };
+
+// Runs Load, expects an error of class TError, and answers its message
+// ("no error" when none came; "another error: ..." for one of another class).
+template <class TError>
+std::string MessageOf(const std::function<void()>& Load) {
+  try {
+    Load();
+  } catch (const TError& Error) {
+    return Error.Message();
+  } catch (const std::exception& Other) {
+    return std::string("another error: ") + Other.what();
+  }
+  return "no error";
+}
