@@ -796,14 +796,33 @@ void TMifReader::SplitValues(std::string_view Rest) {
   for (const TSyntaxItem& Item : FClauses) FClauseValues.emplace_back(Item.Value());
 }
 
+// The clauses change a copy of the object's styles, which the object then
+// takes from the pool: objects with the same clauses share one block. What
+// a clause changed before a failure stays, as on the object itself.
 bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
-  for (;;) {
-    if (!FMif->ReadLine(Line)) return false;
-    std::string_view Rest;
-    const TObjectAttribute Attribute = AttributeOf(FirstWord(Line, Rest));
-    if (Attribute == oaNone) return true;
-    ApplyClause(Object, Attribute, Rest);
+  TStyles Styles = Object.Styles();
+  bool Styled = false;
+  const auto Restyle = [&] {
+    if (Styled) Object.SetStyles(FStylePool.Share(Styles));
+  };
+  try {
+    for (;;) {
+      if (!FMif->ReadLine(Line)) break;
+      std::string_view Rest;
+      const TObjectAttribute Attribute = AttributeOf(FirstWord(Line, Rest));
+      if (Attribute == oaNone) {
+        Restyle();
+        return true;
+      }
+      Styled |= ApplyClause(Object, Styles, Attribute, Rest);
+    }
+  } catch (...) {
+    Styled = true; // a clause may have changed some values before it failed
+    Restyle();
+    throw;
   }
+  Restyle();
+  return false;
 }
 
 int TMifReader::IntegerItem(int Index, const char* Clause) const {
@@ -823,9 +842,9 @@ int TMifReader::IntegerItem(int Index, const char* Clause) const {
 // style bits and rotation of a symbol are kept beside them for drawing the
 // styles as written. CENTER and FONT clauses are consumed without effect
 // (FONT belongs to text objects, which are not read).
-void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute,
+bool TMifReader::ApplyClause(TCustomMapObject& Object, TStyles& Styles, TObjectAttribute Attribute,
                              std::string_view Rest) {
-  if (Attribute == oaCenter || Attribute == oaFont) return;
+  if (Attribute == oaCenter || Attribute == oaFont) return false;
   SplitValues(Rest);
   const int Values = static_cast<int>(FClauseValues.size());
   const auto Need = [&](int Count, const char* Clause) {
@@ -836,18 +855,18 @@ void TMifReader::ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribut
   switch (Attribute) {
   case oaPen:
     Need(3, "PEN");
-    ApplyPen(Object.Pen());
-    return;
+    ApplyPen(Styles.Pen);
+    return true;
   case oaBrush:
     Need(2, "BRUSH");
-    ApplyBrush(Object.Brush(), Values);
-    return;
+    ApplyBrush(Styles.Brush, Values);
+    return true;
   case oaSymbol:
     Need(3, "SYMBOL");
-    ApplySymbol(Object, Values);
-    return;
+    ApplySymbol(Object, Styles.Font, Values);
+    return true;
   default:
-    return;
+    return false;
   }
 }
 
@@ -869,13 +888,12 @@ void TMifReader::ApplyBrush(TBrush& Brush, int Values) const {
   Brush.SetMifBackColor(Back);
 }
 
-void TMifReader::ApplySymbol(TCustomMapObject& Object, int Values) {
+void TMifReader::ApplySymbol(TCustomMapObject& Object, TFont& Font, int Values) {
   const bool Custom = FClauseValues[0].starts_with('"');
   const int Shape = Custom ? 0 : IntegerItem(0, "SYMBOL");
   const TColor Color = MIFColorToColor(IntegerItem(1, "SYMBOL"));
   const int Size = IntegerItem(2, "SYMBOL");
   if (auto* Symbol = dynamic_cast<TSymbol*>(&Object); Symbol && !Custom) Symbol->SetShape(Shape);
-  TFont& Font = Object.Font();
   Font.SetColor(Color);
   Font.SetSize(Size);
   Font.SetMifSymbolStyle(0);

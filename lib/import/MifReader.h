@@ -95,10 +95,13 @@ private:
   // Applies the clause lines that follow an object; the line that ends them
   // is left in Line (false when the input ended).
   bool ReadClauses(TCustomMapObject& Object, std::string_view& Line);
-  void ApplyClause(TCustomMapObject& Object, TObjectAttribute Attribute, std::string_view Line);
+  // Applies one clause to Styles (the shape of a symbol to Object itself);
+  // false when the clause sets no style.
+  bool ApplyClause(TCustomMapObject& Object, TStyles& Styles, TObjectAttribute Attribute,
+                   std::string_view Line);
   void ApplyPen(TPen& Pen) const;
   void ApplyBrush(TBrush& Brush, int Values) const;
-  void ApplySymbol(TCustomMapObject& Object, int Values);
+  void ApplySymbol(TCustomMapObject& Object, TFont& Font, int Values);
   // Reads the next record of the MID input into Object's fields (or, for
   // null, passes it over).
   void ReadRecord(TCustomMapObject* Object);
@@ -134,4 +137,5 @@ private:
   bool FMidEnded = false;
   std::vector<TFieldValue> FValues; // the record being stored, reused from one to the next
   TFont FNamedFont;                 // named as the last SYMBOL clause named its font
+  TStylePool FStylePool;            // the styles objects of this file share
 };

@@ -56,11 +56,18 @@ void TMapLayer::SetMap(TMapHost* Value) {
   for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Object->FMap = Value;
 }
 
+// The defaults may have changed through the references they hand out, so
+// they are compared each time.
+const TSharedStyles& TMapLayer::SharedDefaults() {
+  const TStyles& Shared = FSharedDefaults.Get();
+  if (!(Shared.Pen == FDefaultPen && Shared.Brush == FDefaultBrush && Shared.Font == FDefaultFont))
+    FSharedDefaults = TSharedStyles({FDefaultPen, FDefaultBrush, FDefaultFont});
+  return FSharedDefaults;
+}
+
 TCustomMapObject* TMapLayer::NewObject(TMapObjectClass Class) {
   std::unique_ptr<TCustomMapObject> Object = Class();
-  Object->SetPen(FDefaultPen);
-  Object->SetBrush(FDefaultBrush);
-  Object->SetFont(FDefaultFont);
+  Object->SetStyles(SharedDefaults());
   return AddObject(std::move(Object));
 }
 

@@ -178,6 +178,8 @@ private:
   // A label setting changed: the labels shown change when they are on.
   void LabelsChanged();
   [[nodiscard]] int IndexOfObject(const TCustomMapObject* MapObject) const;
+  // The default pen, brush and font in one block that new objects share.
+  [[nodiscard]] const TSharedStyles& SharedDefaults();
   // Takes the object at Index out of the list; the caller owns it then.
   std::unique_ptr<TCustomMapObject> TakeOut(int Index);
 
@@ -187,6 +189,8 @@ private:
   TBrush FDefaultBrush;
   TFont FDefaultFont;
   TPen FDefaultPen;
+  // The defaults as new objects share them; made again when they differ.
+  TSharedStyles FSharedDefaults;
   TMapHost* FMap = nullptr; // not owned: the map the layer belongs to; may be null
   bool FEditable = false;
   bool FVisible = true;

@@ -124,10 +124,11 @@ void TCustomMapObject::Paint() {
       !ContainsRect(View.MinX, View.MinY, View.MaxX, View.MaxY))
     return;
   TCanvas& Canvas = *Context.Canvas;
-  Canvas.SetPen(FPen);
-  Canvas.SetBrush(FBrush);
+  const TStyles& Styles = FStyles.Get();
+  Canvas.SetPen(Styles.Pen);
+  Canvas.SetBrush(Styles.Brush);
   if (!Context.FastSelection && GetSelected()) Canvas.Brush().SetBitmap(Context.SelectionPattern);
-  Canvas.SetFont(FFont);
+  Canvas.SetFont(Styles.Font);
   Draw();
 }
 
@@ -140,9 +141,10 @@ void TCustomMapObject::DrawSelection() {
   const TPaintContext& Context = PaintContext();
   if (!Context.ShowSelection) return;
   TCanvas& Canvas = *Context.Canvas;
-  Canvas.SetPen(FPen);
-  Canvas.SetBrush(FBrush);
-  Canvas.SetFont(FFont);
+  const TStyles& Styles = FStyles.Get();
+  Canvas.SetPen(Styles.Pen);
+  Canvas.SetBrush(Styles.Brush);
+  Canvas.SetFont(Styles.Font);
   Canvas.Brush().SetColor(clAqua);
   Canvas.Pen().SetColor(clAqua);
   Canvas.Pen().SetMode(pmXor);

@@ -59,15 +59,26 @@ public:
   void SetLayer(TMapLayer* Value) { FLayer = Value; }
 
   // The styles and the record are owned; the setters copy the given value in.
-  [[nodiscard]] TBrush& Brush() { return FBrush; }
-  [[nodiscard]] const TBrush& Brush() const { return FBrush; }
-  void SetBrush(const TBrush& Value) { FBrush = Value; }
-  [[nodiscard]] TFont& Font() { return FFont; }
-  [[nodiscard]] const TFont& Font() const { return FFont; }
-  void SetFont(const TFont& Value) { FFont = Value; }
-  [[nodiscard]] TPen& Pen() { return FPen; }
-  [[nodiscard]] const TPen& Pen() const { return FPen; }
-  void SetPen(const TPen& Value) { FPen = Value; }
+  // Equal styles are shared underneath until one object changes its own:
+  // the accessors without const give the object styles of its own first,
+  // which stay its own while it lives, so a reference they return can be
+  // kept and written through. The const accessors return the values.
+  [[nodiscard]] TBrush& Brush() { return FStyles.Own().Brush; }
+  [[nodiscard]] TBrush Brush() const { return FStyles.Get().Brush; }
+  void SetBrush(const TBrush& Value) { FStyles.SetBrush(Value); }
+  [[nodiscard]] TFont& Font() { return FStyles.Own().Font; }
+  [[nodiscard]] TFont Font() const { return FStyles.Get().Font; }
+  void SetFont(const TFont& Value) { FStyles.SetFont(Value); }
+  [[nodiscard]] TPen& Pen() { return FStyles.Own().Pen; }
+  [[nodiscard]] TPen Pen() const { return FStyles.Get().Pen; }
+  void SetPen(const TPen& Value) { FStyles.SetPen(Value); }
+  // All three at once; SetStyles shares Value's block where it can.
+  [[nodiscard]] TStyles Styles() const { return FStyles.Get(); }
+  void SetStyles(const TSharedStyles& Value) { FStyles.Take(Value); }
+  // Whether the two objects read their styles from one block underneath.
+  [[nodiscard]] bool SharesStylesWith(const TCustomMapObject& Other) const {
+    return FStyles.SharedWith(Other.FStyles);
+  }
   [[nodiscard]] TParts& Parts() { return FParts; }
   [[nodiscard]] const TParts& Parts() const { return FParts; }
   // Replaces the parts by copies of Value's; the bounds widen to cover them.
@@ -152,10 +163,8 @@ private:
   TParts FParts;
   TMapHost* FMap = nullptr;    // not owned: the map showing the object; may be null
   TMapLayer* FLayer = nullptr; // not owned: the layer listing the object; may be null
-  TBrush FBrush;
-  TFont FFont;
+  TSharedStyles FStyles;
   TDataFields FFields;
-  TPen FPen;
   int FTag = 0;
   bool FDestroying = false;
   bool FListed = false;        // in its layer's object list; the layer keeps it up to date

@@ -2,9 +2,13 @@
 // Colours and the drawing styles as plain values: a pen, a brush and a font
 // say how to draw; the canvas applies them when it draws.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 class TBitmap;
 
@@ -192,4 +196,86 @@ private:
   TMifSymbolForm FMifSymbolForm = msfNone;
   int FMifSymbolStyle = 0;
   double FMifRotation = 0;
+};
+
+// A map object's pen, brush and font together.
+struct TStyles {
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  friend bool operator==(const TStyles&, const TStyles&) = default;
+};
+
+// Styles that many holders keep at once: one reference-counted block that
+// nobody changes while it is shared, so a million objects with equal styles
+// hold one pointer each. Reading gives the values; Own gives a block of this
+// holder's own to write through. A block handed out that way stays with its
+// holder for good (references to it may be kept and written through later),
+// so copying such a holder copies the values into a new block. A holder
+// without a block reads the default styles.
+class TSharedStyles {
+public:
+  TSharedStyles() = default;
+  explicit TSharedStyles(const TStyles& Value);
+  TSharedStyles(const TSharedStyles& Other);
+  TSharedStyles(TSharedStyles&& Other) noexcept : FBlock(std::exchange(Other.FBlock, nullptr)) {}
+  TSharedStyles& operator=(const TSharedStyles& Other);
+  TSharedStyles& operator=(TSharedStyles&& Other) noexcept;
+  ~TSharedStyles() { Release(); }
+
+  [[nodiscard]] const TStyles& Get() const { return FBlock ? FBlock->Value : Defaults(); }
+  // The block of this holder alone, made when it is shared (or missing);
+  // from now on it is never shared.
+  [[nodiscard]] TStyles& Own();
+  // Takes Value: in place when the block is this holder's own for good (so
+  // references to it stay valid), else by sharing Value's block.
+  void Take(const TSharedStyles& Value);
+  // Sets one kind of style, keeping the block shared when nothing changes.
+  void SetPen(const TPen& Value) { Change(&TStyles::Pen, Value); }
+  void SetBrush(const TBrush& Value) { Change(&TStyles::Brush, Value); }
+  void SetFont(const TFont& Value) { Change(&TStyles::Font, Value); }
+  // Whether both read the same block (both the defaults count too).
+  [[nodiscard]] bool SharedWith(const TSharedStyles& Other) const { return FBlock == Other.FBlock; }
+
+private:
+  struct TBlock {
+    explicit TBlock(const TStyles& Styles) : Value(Styles) {}
+    TStyles Value;
+    std::atomic<std::int32_t> Refs{1};
+    bool Own = false; // handed out for writing: never shared again
+  };
+  [[nodiscard]] static const TStyles& Defaults();
+  [[nodiscard]] bool Alone() const {
+    return FBlock && FBlock->Refs.load(std::memory_order_acquire) == 1;
+  }
+  void Release() noexcept;
+  template <class TStyle>
+  void Change(TStyle TStyles::*Member, const TStyle& Value) {
+    if (Get().*Member == Value) return;
+    if (Alone()) {
+      FBlock->Value.*Member = Value;
+      return;
+    }
+    TStyles Changed = Get();
+    Changed.*Member = Value;
+    *this = TSharedStyles(Changed);
+  }
+
+  TBlock* FBlock = nullptr; // owned with the other holders; null: the defaults
+};
+
+// Hands out one shared block per distinct set of styles, so that a reader
+// gives every object with the same clauses the same block. It keeps at most
+// Capacity blocks and starts afresh when full.
+class TStylePool {
+public:
+  [[nodiscard]] const TSharedStyles& Share(const TStyles& Value);
+
+private:
+  struct THash {
+    std::size_t operator()(const TStyles& Value) const noexcept;
+  };
+  static constexpr std::size_t Capacity = 4096;
+  std::unordered_map<TStyles, TSharedStyles, THash> FBlocks;
+  const std::pair<const TStyles, TSharedStyles>* FLast = nullptr; // the last one handed out
 };
