@@ -16,28 +16,30 @@
 #include <unordered_map>
 #include <vector>
 
+// The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
+// top-left corner plus (Left, Top), and the advance of the text.
+struct TGlyphRun {
+  QImage Mask; // Format_Alpha8, 0 or 255; null when the text shows no ink
+  int Left = 0;
+  int Top = 0;
+  int Advance = 0;
+  // The ink of Mask a word per row (bit C for column C), when the mask is at
+  // most MaxInkRowWidth columns wide; empty otherwise.
+  std::vector<std::uint32_t> InkRows;
+  // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
+  [[nodiscard]] TConstMask MaskPixels() const {
+    return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
+                                 Mask.bytesPerLine());
+  }
+};
+
 // A font made from the framework's font, with its metrics and the glyph
 // pixels of the short texts drawn with it (text is not antialiased).
 struct TFontFace {
   explicit TFontFace(const QFont& Value)
       : Font(Value), Metrics(Value), Height(Metrics.height()), Ascent(Metrics.ascent()) {}
 
-  // The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
-  // top-left corner plus (Left, Top), and the advance of the text.
-  struct TRun {
-    QImage Mask; // Format_Alpha8, 0 or 255; null when the text shows no ink
-    int Left = 0;
-    int Top = 0;
-    int Advance = 0;
-    // The ink of Mask a word per row (bit C for column C), when the mask is at
-    // most MaxInkRowWidth columns wide; empty otherwise.
-    std::vector<std::uint32_t> InkRows;
-    // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
-    [[nodiscard]] TConstMask MaskPixels() const {
-      return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
-                                   Mask.bytesPerLine());
-    }
-  };
+  using TRun = TGlyphRun;
 
   // Texts of at most this many characters are kept; longer ones are drawn
   // through the painter.
