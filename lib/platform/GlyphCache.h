@@ -52,9 +52,8 @@ struct TFontFace {
   // byte's display text; kept apart, so that a marker costs no text
   // conversion and no hashing.
   [[nodiscard]] const TRun& ByteRun(char Byte) {
-    const auto Index = static_cast<unsigned char>(Byte);
-    if (!FByteRuns[Index]) FByteRuns[Index] = std::make_unique<TRun>(ByteRunOf(Byte));
-    return *FByteRuns[Index];
+    const TRun* Kept = FByteRuns[static_cast<unsigned char>(Byte)].get();
+    return Kept ? *Kept : NewByteRun(Byte);
   }
   // The advance of any text, from the cache when it is short.
   [[nodiscard]] int Advance(const QString& Text);
@@ -70,6 +69,7 @@ private:
 
   [[nodiscard]] TRun Rasterise(const QString& Text) const;
   [[nodiscard]] TRun ByteRunOf(char Byte);
+  const TRun& NewByteRun(char Byte);
 
   std::unordered_map<QString, TRun> FRuns;
   std::array<std::unique_ptr<TRun>, 256> FByteRuns;
@@ -79,10 +79,16 @@ private:
 // what shapes the glyphs; the colour is applied when drawing.
 class TGlyphCache {
 public:
-  [[nodiscard]] TFontFace& Face(const TFont& Font);
+  // Consecutive texts in one font (a layer's markers) find its face by
+  // comparing the font with the last one, field by field.
+  [[nodiscard]] TFontFace& Face(const TFont& Font) {
+    return FLastFace != nullptr && FLastFont == Font ? *FLastFace : Find(Font);
+  }
 
 private:
   std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
+  TFontFace& Find(const TFont& Font);
+
   TFont FLastFont;
   TFontFace* FLastFace = nullptr; // FLastFont's face in FFaces
 };
