@@ -73,16 +73,19 @@ void TSymbol::Draw() {
   // One lookup of the font's glyph gives both the cell and the pixels.
   const TCanvas::TMarkerGlyph Glyph = Canvas.MarkerGlyph(MarkerByte());
   const TMapPoint Where = Position();
-  const TPoint P = Context.View->MapToScreen(Where.X(), Where.Y(), true);
-  const TRect Cell = Rect(P.x - Glyph.Width / 2, P.y - Glyph.Height / 2, P.x + Glyph.Width / 2,
-                          P.y + Glyph.Height / 2);
+  // The pixel comes as two ints: read back as one pair, it would wait for
+  // the two stores that wrote it.
+  int PX = 0, PY = 0;
+  Context.View->MapToScreen(Where.X(), Where.Y(), PX, PY, true);
+  const TRect Cell = Rect(PX - Glyph.Width / 2, PY - Glyph.Height / 2, PX + Glyph.Width / 2,
+                          PY + Glyph.Height / 2);
   if (!Context.FastSelection && GetSelected()) {
     Canvas.Brush().SetBitmap(Context.SelectionPattern);
     Canvas.FillRect(Cell);
   }
   Canvas.Brush().SetStyle(bsClear);
   if (Context.WrittenStyles || Context.Antialias)
-    MifStyles::DrawWrittenMarker(Context, P, {Cell.Left, Cell.Top}, FShape, MarkerText());
+    MifStyles::DrawWrittenMarker(Context, {PX, PY}, {Cell.Left, Cell.Top}, FShape, MarkerText());
   else
     Canvas.MarkerOut(Cell.Left, Cell.Top, Glyph);
   Canvas.Brush().SetStyle(bsSolid);
