@@ -78,6 +78,22 @@ void BM_PaintTowns(benchmark::State& State) {
 }
 BENCHMARK(BM_PaintTowns)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What any paint of the layer costs at least: visiting every object once
+// and asking it whether it lies in view, as the paint's cull does, with
+// nothing drawn. The paint's time beyond this is the drawing and the
+// picking grid.
+void BM_VisitTowns(benchmark::State& State) {
+  TTownMap Towns(static_cast<int>(State.range(0)));
+  const TMapBounds Shown = Towns.Map->View().ViewBounds();
+  for (auto _ : State) {
+    int InView = 0;
+    for (const auto& Object : Towns.Layer())
+      InView += Object->IntersectsRect(Shown.MinX, Shown.MinY, Shown.MaxX, Shown.MaxY);
+    benchmark::DoNotOptimize(InView);
+  }
+}
+BENCHMARK(BM_VisitTowns)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 // Markers of every shape in several fonts, sizes, styles and colours over
 // areas and lines, some selected with the full-repaint pattern.
 void BM_PaintMixedMarkers(benchmark::State& State) {

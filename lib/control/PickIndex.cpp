@@ -22,15 +22,9 @@ constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
 
 // Floats at or beyond the value: a step of at least one unit in the last
 // place away from it, without asking the library for the neighbour.
-float Below(Extended Value) {
-  const auto Rounded = static_cast<float>(Value);
-  return Rounded - std::fabs(Rounded) * 0x1p-22f - 0x1p-120f;
-}
+float Below(float Rounded) { return Rounded - std::fabs(Rounded) * 0x1p-22f - 0x1p-120f; }
 
-float Above(Extended Value) {
-  const auto Rounded = static_cast<float>(Value);
-  return Rounded + std::fabs(Rounded) * 0x1p-22f + 0x1p-120f;
-}
+float Above(float Rounded) { return Rounded + std::fabs(Rounded) * 0x1p-22f + 0x1p-120f; }
 
 // The cell of a coordinate: monotonic in it, so that a box and a query
 // that meet always share a cell. Doubles suffice for that and cost less.
@@ -121,7 +115,7 @@ void TPickIndex::LayOut(const TMapObjectsList& List, const TViewTransform& View)
     FColumnsPerUnit = FRowsPerUnit = 1;
   }
   FHeads.assign(static_cast<std::size_t>(FColumns) * FRows, 0);
-  FExtent = TMapBounds();
+  FExtent = TFloatBox();
   FLayout = List.Layout();
   FSlotCount = 0;
   FBuilt = true;
@@ -135,7 +129,12 @@ void TPickIndex::Place(std::size_t Slot, const TCustomMapObject* Object) {
     return;
   }
   if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) return; // no points: never hit
-  const TEntry Entry{Number, Below(Box.MinX), Below(Box.MinY), Above(Box.MaxX), Above(Box.MaxY)};
+  // The box of a point (a symbol's) rounds each coordinate once.
+  const auto X0 = static_cast<float>(Box.MinX);
+  const auto Y0 = static_cast<float>(Box.MinY);
+  const float X1 = Box.MaxX == Box.MinX ? X0 : static_cast<float>(Box.MaxX);
+  const float Y1 = Box.MaxY == Box.MinY ? Y0 : static_cast<float>(Box.MaxY);
+  const TEntry Entry{Number, Below(X0), Below(Y0), Above(X1), Above(Y1)};
   if (!(std::isfinite(Entry.MinX) && std::isfinite(Entry.MinY) && std::isfinite(Entry.MaxX) &&
         std::isfinite(Entry.MaxY))) {
     FAlways.push_back(Number);
@@ -147,7 +146,7 @@ void TPickIndex::Place(std::size_t Slot, const TCustomMapObject* Object) {
     FWide.push_back({Number, Entry.Bounds()});
     return;
   }
-  FExtent.Widen(Entry.Bounds());
+  FExtent.Widen(Entry);
   for (int R = R0; R <= R1; ++R)
     for (int C = C0; C <= C1; ++C) {
       std::uint32_t& Head = FHeads[static_cast<std::size_t>(R) * FColumns + C];
@@ -211,7 +210,7 @@ bool TPickIndex::Candidates(const TMapObjectsList& List, const TViewTransform& V
   TMapBounds Reach;
   if (!ReachOfPick(View, X, Y, Reach)) return false;
   if (!Current(List)) Build(List, View);
-  if (Meets(Reach, FExtent)) {
+  if (Meets(Reach, FExtent.Bounds())) {
     const int C0 = Column(static_cast<double>(Reach.MinX));
     const int C1 = Column(static_cast<double>(Reach.MaxX));
     const int R0 = Row(static_cast<double>(Reach.MinY));

@@ -16,7 +16,9 @@
 #include "MapBounds.h"
 #include "Selection.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -53,6 +55,21 @@ private:
     std::uint32_t Slot;
     std::uint32_t Next; // node index + 1; 0 ends the chain
   };
+  // The extent of the boxes in the cells, kept in the floats they were
+  // rounded to; empty when it holds none.
+  struct TFloatBox {
+    float MinX = std::numeric_limits<float>::infinity();
+    float MinY = std::numeric_limits<float>::infinity();
+    float MaxX = -std::numeric_limits<float>::infinity();
+    float MaxY = -std::numeric_limits<float>::infinity();
+    void Widen(const TEntry& Entry) {
+      MinX = std::min(MinX, Entry.MinX);
+      MinY = std::min(MinY, Entry.MinY);
+      MaxX = std::max(MaxX, Entry.MaxX);
+      MaxY = std::max(MaxY, Entry.MaxY);
+    }
+    [[nodiscard]] TMapBounds Bounds() const { return {MinX, MinY, MaxX, MaxY}; }
+  };
   struct TWide {
     std::uint32_t Slot;
     TMapBounds Box;
@@ -72,7 +89,7 @@ private:
   bool FBuilt = false;
   std::uint64_t FLayout = 0;  // the list's layout the grid was made for
   std::size_t FSlotCount = 0; // slots the grid covers; later ones are candidates
-  TMapBounds FExtent;         // of the boxes in the cells
+  TFloatBox FExtent;
   int FColumns = 1, FRows = 1;
   double FOriginX = 0, FOriginY = 0;
   double FColumnsPerUnit = 1, FRowsPerUnit = 1;

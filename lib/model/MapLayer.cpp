@@ -229,7 +229,20 @@ bool TMapLayer::ValidZoom() const {
 void TMapLayer::Paint() {
   TMapHost* Map = LiveMap(FMap);
   if (!Map || !FVisible || !ValidZoom()) return;
-  for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) Object->Paint();
+  // Objects lie apart in memory and a paint reads a little of each: asking
+  // for a few objects ahead hides most of the wait for each one.
+  constexpr int Ahead = 8;
+  auto Next = FObjects.begin();
+  for (int Index = 0; Index < Ahead && Next != FObjects.end(); ++Index) ++Next;
+  for (const std::unique_ptr<TCustomMapObject>& Object : FObjects) {
+    if (Next != FObjects.end()) {
+      const auto* Bytes = reinterpret_cast<const char*>(Next->get());
+      for (std::size_t Line = 0; Line < sizeof(TCustomMapObject); Line += 64)
+        __builtin_prefetch(Bytes + Line);
+      ++Next;
+    }
+    Object->Paint();
+  }
 }
 
 void TMapLayer::PaintSelection() {

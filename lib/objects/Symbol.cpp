@@ -63,35 +63,33 @@ void TSymbol::SetPosition(Extended X, Extended Y) {
   BoundsToPosition();
 }
 
-std::string TSymbol::MarkerText() const { return std::string(1, static_cast<char>(FShape & 0xFF)); }
-
-void TSymbol::MarkerCell(TCanvas& Canvas, int& Width, int& Height) const {
-  const std::string Marker = MarkerText();
-  Height = Canvas.TextHeight(Marker);
-  Width = Canvas.TextWidth(Marker);
-}
+std::string TSymbol::MarkerText() const { return std::string(1, MarkerByte()); }
 
 void TSymbol::Draw() {
   TCustomMapObject::Draw();
   if (!Map()) return;
   const TPaintContext& Context = PaintContext();
   TCanvas& Canvas = *Context.Canvas;
-  int Width = 0, Height = 0;
-  MarkerCell(Canvas, Width, Height);
+  // One lookup of the font's glyph gives both the cell and the pixels.
+  const TCanvas::TMarkerGlyph Glyph = Canvas.MarkerGlyph(MarkerByte());
   const TMapPoint Where = Position();
-  const TPoint P = Context.View->MapToScreen(Where.X(), Where.Y(), true);
-  const TRect Cell = Rect(P.x - Width / 2, P.y - Height / 2, P.x + Width / 2, P.y + Height / 2);
+  // The pixel comes as two ints: read back as one pair, it would wait for
+  // the two stores that wrote it.
+  int PX = 0, PY = 0;
+  Context.View->MapToScreen(Where.X(), Where.Y(), PX, PY, true);
+  const TRect Cell = Rect(PX - Glyph.Width / 2, PY - Glyph.Height / 2, PX + Glyph.Width / 2,
+                          PY + Glyph.Height / 2);
   if (!Context.FastSelection && GetSelected()) {
     Canvas.Brush().SetBitmap(Context.SelectionPattern);
     Canvas.FillRect(Cell);
   }
   Canvas.Brush().SetStyle(bsClear);
   if (Context.WrittenStyles || Context.Antialias)
-    MifStyles::DrawWrittenMarker(Context, P, {Cell.Left, Cell.Top}, FShape, MarkerText());
+    MifStyles::DrawWrittenMarker(Context, {PX, PY}, {Cell.Left, Cell.Top}, FShape, MarkerText());
   else
-    Canvas.TextOut(Cell.Left, Cell.Top, MarkerText());
+    Canvas.MarkerOut(Cell.Left, Cell.Top, Glyph);
   Canvas.Brush().SetStyle(bsSolid);
-  FDrawnCell = Rect(Cell.Left, Cell.Top, Cell.Left + Width, Cell.Top + Height);
+  FDrawnCell = Rect(Cell.Left, Cell.Top, Cell.Left + Glyph.Width, Cell.Top + Glyph.Height);
 }
 
 void TSymbol::DrawSelection() {
@@ -102,10 +100,10 @@ void TSymbol::DrawSelection() {
   Canvas.Brush().SetStyle(bsSolid);
   Canvas.Pen().SetMode(pmXor);
   Canvas.Pen().SetColor(Font().Color());
-  int Width = 0, Height = 0;
-  MarkerCell(Canvas, Width, Height);
+  const TCanvas::TMarkerGlyph Glyph = Canvas.MarkerGlyph(MarkerByte());
   const TPoint P = Context.View->MapToScreen(X(), Y(), true);
-  Canvas.Rectangle(P.x - Width / 2, P.y - Height / 2, P.x + Width / 2, P.y + Height / 2);
+  Canvas.Rectangle(P.x - Glyph.Width / 2, P.y - Glyph.Height / 2, P.x + Glyph.Width / 2,
+                   P.y + Glyph.Height / 2);
   Canvas.Brush().SetStyle(bsSolid);
   Canvas.Pen().SetMode(pmCopy);
 }

@@ -50,8 +50,8 @@ private:
   [[nodiscard]] TMapPoint Position() const;
   TMapPointRef PositionPoint(Extended X, Extended Y);
   void BoundsToPosition();
-  // The marker cell: text height and width of the marker on the canvas.
-  void MarkerCell(TCanvas& Canvas, int& Width, int& Height) const;
+  // The marker: the low byte of the shape, as a byte and as a text.
+  [[nodiscard]] char MarkerByte() const { return static_cast<char>(FShape & 0xFF); }
   [[nodiscard]] std::string MarkerText() const;
 
   int FShape = 31;

@@ -467,52 +467,71 @@ void TCanvas::PaintRegion(const TPolygonRegion& Region) {
   Changed();
 }
 
+// Text is drawn over what is there whatever the pen mode, as the framework
+// draws it; narrow glyphs (map markers) write their inked pixels only.
+void TCanvas::PaintRun(int X, int Y, const TGlyphRun& Run, int Height) {
+  const std::int64_t Right = std::int64_t{X} + Run.Advance;
+  if (FBrush.Style() == bsSolid && Bind())
+    FillBox(Pixels(), X, Y, Right, std::int64_t{Y} + Height,
+            TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
+  const bool Inked = !Run.InkRows.empty() || !Run.Mask.isNull();
+  if (Inked && Bind()) {
+    const std::int64_t Left = std::int64_t{X} + Run.Left;
+    const std::int64_t Top = std::int64_t{Y} + Run.Top;
+    const std::uint32_t Color = PixelOfColor(FFont.Color());
+    if (Run.InkRows.empty())
+      PaintMask(Pixels(), Run.MaskPixels(), Left, Top, Color);
+    else
+      PaintInkRows(Pixels(), Run.InkRows.data(), static_cast<int>(Run.InkRows.size()), Left, Top,
+                   Color);
+  }
+  FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
+}
+
 // Short texts (map markers, labels) are drawn from the face's cache of glyph
 // pixels; longer ones go through the painter.
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   TFontFace& Face = this->Face();
   // A marker of one byte costs no text conversion.
-  const TFontFace::TRun* Run = Text.size() == 1 ? &Face.ByteRun(Text[0]) : nullptr;
-  QString Shown;
-  if (!Run) {
-    Shown = DisplayText(Text);
-    if (TFontFace::Caches(Shown)) Run = &Face.Run(Shown);
+  if (Text.size() == 1) {
+    PaintRun(X, Y, Face.ByteRun(Text[0]), Face.Height);
+    Changed();
+    return;
   }
-  const std::int64_t Right =
-      std::int64_t{X} + (Run ? Run->Advance : Face.Metrics.horizontalAdvance(Shown));
+  const QString Shown = DisplayText(Text);
+  if (TFontFace::Caches(Shown)) {
+    PaintRun(X, Y, Face.Run(Shown), Face.Height);
+    Changed();
+    return;
+  }
+  const std::int64_t Right = std::int64_t{X} + Face.Metrics.horizontalAdvance(Shown);
   const std::int64_t Bottom = std::int64_t{Y} + Face.Height;
   if (FBrush.Style() == bsSolid && Bind())
     FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
-  if (Run) {
-    // Text is drawn over what is there whatever the pen mode, as the
-    // framework draws it; narrow glyphs (map markers) write their inked
-    // pixels only.
-    if (Bind() && !Run->Mask.isNull()) {
-      const std::int64_t Left = std::int64_t{X} + Run->Left;
-      const std::int64_t Top = std::int64_t{Y} + Run->Top;
-      const std::uint32_t Color = PixelOfColor(FFont.Color());
-      if (Run->InkRows.empty())
-        PaintMask(Pixels(), Run->MaskPixels(), Left, Top, Color);
-      else
-        PaintInkRows(Pixels(), Run->InkRows.data(), static_cast<int>(Run->InkRows.size()), Left,
-                     Top, Color);
-    }
-  } else {
-    const bool Visible = Right > 0 && Bottom > 0 && X < Width() && Y < Height() &&
-                         std::abs(double(X)) < QtLimit && std::abs(double(Y)) < QtLimit;
-    if (!Shown.isEmpty() && Visible)
-      if (QPainter* Painter = this->Painter()) {
-        FQt->Use(QPen(QColor::fromRgb(PixelOfColor(FFont.Color()))),
-                 QPainter::CompositionMode_SourceOver);
-        if (!FQt->PainterFontKnown || !(FQt->PainterFont == FFont)) {
-          Painter->setFont(Face.Font);
-          FQt->PainterFont = FFont;
-          FQt->PainterFontKnown = true;
-        }
-        Painter->drawText(QPoint(X, Y + Face.Ascent), Shown);
+  const bool Visible = Right > 0 && Bottom > 0 && X < Width() && Y < Height() &&
+                       std::abs(double(X)) < QtLimit && std::abs(double(Y)) < QtLimit;
+  if (!Shown.isEmpty() && Visible)
+    if (QPainter* Painter = this->Painter()) {
+      FQt->Use(QPen(QColor::fromRgb(PixelOfColor(FFont.Color()))),
+               QPainter::CompositionMode_SourceOver);
+      if (!FQt->PainterFontKnown || !(FQt->PainterFont == FFont)) {
+        Painter->setFont(Face.Font);
+        FQt->PainterFont = FFont;
+        FQt->PainterFontKnown = true;
       }
-  }
+      Painter->drawText(QPoint(X, Y + Face.Ascent), Shown);
+    }
   FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
+  Changed();
+}
+
+TCanvas::TMarkerGlyph TCanvas::MarkerGlyph(char Marker) {
+  TFontFace& Face = this->Face();
+  return {&Face, Marker, Face.ByteRun(Marker).Advance, Face.Height};
+}
+
+void TCanvas::MarkerOut(int X, int Y, const TMarkerGlyph& Glyph) {
+  PaintRun(X, Y, Glyph.Face->ByteRun(Glyph.Marker), Glyph.Height);
   Changed();
 }
 

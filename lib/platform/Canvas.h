@@ -28,6 +28,7 @@ class TBitmap;
 template <class TElement>
 class TBufferView;
 struct TFontFace;
+struct TGlyphRun;
 class TPolygonRegion;
 class QPainter;
 
@@ -75,6 +76,20 @@ public:
   [[nodiscard]] int TextWidth(std::string_view Text);
   [[nodiscard]] int TextHeight(std::string_view Text);
 
+  // A text of one byte (a map marker) in the current font, looked up once
+  // for both its cell and its drawing: Width and Height are what TextWidth
+  // and TextHeight answer for it.
+  struct TMarkerGlyph {
+    TFontFace* Face = nullptr; // owned by the canvas
+    char Marker = 0;
+    int Width = 0;
+    int Height = 0;
+  };
+  [[nodiscard]] TMarkerGlyph MarkerGlyph(char Marker);
+  // TextOut(X, Y, the marker) for a glyph taken while the current font was
+  // set: the font must not change in between.
+  void MarkerOut(int X, int Y, const TMarkerGlyph& Glyph);
+
   // Draws Bitmap with its top-left corner at (X, Y), leaving out its
   // transparent colour when it is transparent.
   void Draw(int X, int Y, const TBitmap& Bitmap);
@@ -107,6 +122,8 @@ private:
   // Draws the pen's lines through the points (closed: back to the first).
   void StrokeOutline(const TPoint* Points, int Count, bool Closed);
   [[nodiscard]] TFontFace& Face();
+  // Draws a cached run of glyphs as TextOut does, Height pixels high.
+  void PaintRun(int X, int Y, const TGlyphRun& Run, int Height);
   void Changed();
 
   QImage* FImage; // not owned

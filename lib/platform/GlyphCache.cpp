@@ -40,6 +40,12 @@ const TFontFace::TRun& TFontFace::Run(const QString& Text) {
   return FRuns.emplace(Text, Rasterise(Text)).first->second;
 }
 
+const TFontFace::TRun& TFontFace::NewByteRun(char Byte) {
+  std::unique_ptr<TRun>& Kept = FByteRuns[static_cast<unsigned char>(Byte)];
+  Kept = std::make_unique<TRun>(ByteRunOf(Byte));
+  return *Kept;
+}
+
 TFontFace::TRun TFontFace::ByteRunOf(char Byte) {
   return Run(DisplayText(std::string_view(&Byte, 1)));
 }
@@ -88,14 +94,12 @@ TFontFace::TRun TFontFace::Rasterise(const QString& Text) const {
   return Result;
 }
 
-TFontFace& TGlyphCache::Face(const TFont& Font) {
-  if (FLastFace == nullptr || !(FLastFont == Font)) {
-    const std::string Key =
-        Font.Name() + '\n' + std::to_string(Font.Size()) + '\n' + std::to_string(Font.Style());
-    std::unique_ptr<TFontFace>& Face = FFaces[Key];
-    if (!Face) Face = std::make_unique<TFontFace>(QtFontOf(Font));
-    FLastFace = Face.get();
-    FLastFont = Font;
-  }
+TFontFace& TGlyphCache::Find(const TFont& Font) {
+  const std::string Key =
+      Font.Name() + '\n' + std::to_string(Font.Size()) + '\n' + std::to_string(Font.Style());
+  std::unique_ptr<TFontFace>& Face = FFaces[Key];
+  if (!Face) Face = std::make_unique<TFontFace>(QtFontOf(Font));
+  FLastFace = Face.get();
+  FLastFont = Font;
   return *FLastFace;
 }

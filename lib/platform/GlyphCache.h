@@ -16,28 +16,30 @@
 #include <unordered_map>
 #include <vector>
 
+// The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
+// top-left corner plus (Left, Top), and the advance of the text.
+struct TGlyphRun {
+  QImage Mask; // Format_Alpha8, 0 or 255; null when the text shows no ink
+  int Left = 0;
+  int Top = 0;
+  int Advance = 0;
+  // The ink of Mask a word per row (bit C for column C), when the mask is at
+  // most MaxInkRowWidth columns wide; empty otherwise.
+  std::vector<std::uint32_t> InkRows;
+  // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
+  [[nodiscard]] TConstMask MaskPixels() const {
+    return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
+                                 Mask.bytesPerLine());
+  }
+};
+
 // A font made from the framework's font, with its metrics and the glyph
 // pixels of the short texts drawn with it (text is not antialiased).
 struct TFontFace {
   explicit TFontFace(const QFont& Value)
       : Font(Value), Metrics(Value), Height(Metrics.height()), Ascent(Metrics.ascent()) {}
 
-  // The glyph pixels of a text: a mask whose pixel (0, 0) lies at the text's
-  // top-left corner plus (Left, Top), and the advance of the text.
-  struct TRun {
-    QImage Mask; // Format_Alpha8, 0 or 255; null when the text shows no ink
-    int Left = 0;
-    int Top = 0;
-    int Advance = 0;
-    // The ink of Mask a word per row (bit C for column C), when the mask is at
-    // most MaxInkRowWidth columns wide; empty otherwise.
-    std::vector<std::uint32_t> InkRows;
-    // Alpha8 holds a byte a pixel: the stride in bytes counts pixels.
-    [[nodiscard]] TConstMask MaskPixels() const {
-      return TConstMask::Unchecked(Mask.constBits(), Mask.width(), Mask.height(),
-                                   Mask.bytesPerLine());
-    }
-  };
+  using TRun = TGlyphRun;
 
   // Texts of at most this many characters are kept; longer ones are drawn
   // through the painter.
@@ -50,9 +52,8 @@ struct TFontFace {
   // byte's display text; kept apart, so that a marker costs no text
   // conversion and no hashing.
   [[nodiscard]] const TRun& ByteRun(char Byte) {
-    const auto Index = static_cast<unsigned char>(Byte);
-    if (!FByteRuns[Index]) FByteRuns[Index] = std::make_unique<TRun>(ByteRunOf(Byte));
-    return *FByteRuns[Index];
+    const TRun* Kept = FByteRuns[static_cast<unsigned char>(Byte)].get();
+    return Kept ? *Kept : NewByteRun(Byte);
   }
   // The advance of any text, from the cache when it is short.
   [[nodiscard]] int Advance(const QString& Text);
@@ -68,6 +69,7 @@ private:
 
   [[nodiscard]] TRun Rasterise(const QString& Text) const;
   [[nodiscard]] TRun ByteRunOf(char Byte);
+  const TRun& NewByteRun(char Byte);
 
   std::unordered_map<QString, TRun> FRuns;
   std::array<std::unique_ptr<TRun>, 256> FByteRuns;
@@ -77,10 +79,16 @@ private:
 // what shapes the glyphs; the colour is applied when drawing.
 class TGlyphCache {
 public:
-  [[nodiscard]] TFontFace& Face(const TFont& Font);
+  // Consecutive texts in one font (a layer's markers) find its face by
+  // comparing the font with the last one, field by field.
+  [[nodiscard]] TFontFace& Face(const TFont& Font) {
+    return FLastFace != nullptr && FLastFont == Font ? *FLastFace : Find(Font);
+  }
 
 private:
   std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
+  TFontFace& Find(const TFont& Font);
+
   TFont FLastFont;
   TFontFace* FLastFace = nullptr; // FLastFont's face in FFaces
 };

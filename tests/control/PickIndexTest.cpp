@@ -317,6 +317,52 @@ TEST_F(PickIndexTest, PicksMatchTheWalkOverTheDisplayedList) {
   EXPECT_GT(Hits, 600) << "the walk picks objects often enough to compare";
 }
 
+// Views of a few hundred pixels far from the origin, or of tiny coordinates:
+// the index keeps boxes in floats whose steps are then pixels or more wide
+// (or far below any pixel), and a pick still gives what the walk gives.
+TEST_F(PickIndexTest, FineViewsOfFarCoordinatesPickAsTheWalkDoes) {
+  struct TCase {
+    const char* Name;
+    Extended X, Y, Pixel;
+  };
+  const TCase Cases[] = {
+      {"metres far from the origin", 1.2e7L, -4.5e6L, 0.01L},
+      {"float steps wider than a pixel", 3.3e9L, 1.0e9L, 0.5L},
+      {"tiny coordinates", 1e-30L, -2e-30L, 1e-33L},
+  };
+  std::mt19937 Random(31);
+  std::uniform_real_distribution<double> Unit(0, 1);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Map->Layers()->Clear();
+    Map->SetMinX(Case.X - 200 * Case.Pixel), Map->SetMaxX(Case.X + 200 * Case.Pixel);
+    Map->SetMinY(Case.Y - 150 * Case.Pixel), Map->SetMaxY(Case.Y + 150 * Case.Pixel);
+    Map->SetCenterX(Case.X), Map->SetCenterY(Case.Y), Map->SetZoom(1);
+    TMapLayer& Layer = *Map->Layers()->Add("", "layer");
+    // Clusters of symbols a fraction of a pixel apart, over the window and
+    // a little beyond its edges.
+    for (int Cluster = 0; Cluster < 40; ++Cluster) {
+      const Extended CX = Case.X + (Unit(Random) - 0.5) * 440 * Case.Pixel;
+      const Extended CY = Case.Y + (Unit(Random) - 0.5) * 340 * Case.Pixel;
+      for (int Index = 0; Index < 15; ++Index)
+        AddSymbol(Layer, CX + (Unit(Random) - 0.5) * 8 * Case.Pixel,
+                  CY + (Unit(Random) - 0.5) * 8 * Case.Pixel);
+    }
+    Map->Paint();
+    int Hits = 0;
+    for (int Step = 0; Step < 600; ++Step) {
+      const TCustomMapObject* Near = Layer.GetObjects(static_cast<int>(Random() % 600));
+      const TMapPoint& Point = Near->Parts()[0].Points()[0];
+      const Extended X = Point.X() + (Unit(Random) - 0.5) * 8 * Case.Pixel;
+      const Extended Y = Point.Y() + (Unit(Random) - 0.5) * 8 * Case.Pixel;
+      TCustomMapObject* Expected = WalkedPick(*Map, X, Y);
+      ASSERT_EQ(Pick(X, Y), Expected) << "step " << Step;
+      Hits += Expected != nullptr;
+    }
+    EXPECT_GT(Hits, 300) << "the picks land on symbols often enough to compare";
+  }
+}
+
 // Views the index cannot narrow a pick in, or that turn the window round:
 // the pick still gives what the walk gives, errors included.
 TEST_F(PickIndexTest, UnusualViewsPickAsTheWalkDoes) {
