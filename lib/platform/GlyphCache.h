@@ -74,13 +74,20 @@ private:
 };
 
 // The faces of the fonts a canvas has drawn with. Faces are told apart by
-// what shapes the glyphs; the colour is applied when drawing.
+// what shapes the glyphs, the size in device pixels included (a font drawn
+// at pixel ratio 2 is made at twice the pixel size); the colour is applied
+// when drawing.
 class TGlyphCache {
 public:
-  [[nodiscard]] TFontFace& Face(const TFont& Font);
+  [[nodiscard]] TFontFace& Face(const TFont& Font, double PixelRatio = 1);
 
 private:
   std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
   TFont FLastFont;
-  TFontFace* FLastFace = nullptr; // FLastFont's face in FFaces
+  double FLastRatio = 1;
+  TFontFace* FLastFace = nullptr; // FLastFont's face at FLastRatio in FFaces
 };
+
+// The pixel size of a font of Points points at 96 dpi times PixelRatio,
+// rounded to the nearest pixel (0 points is 8; at least 1 pixel).
+[[nodiscard]] int FontPixelSize(int Points, double PixelRatio);

@@ -98,15 +98,18 @@ void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill
 void FillEllipse(const TPixels& Pixels, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
                  std::int64_t Y2, const TFill& Fill, const TFill* Outline);
 
-// How a one-pixel pen draws.
+// How a thin pen draws: one pixel thick, or a few on a finer image where the
+// line must look as heavy as one pixel at the window's own scale.
 struct TThinPen {
   std::uint32_t Color = OpaquePixel;
   TPenMode Mode = pmCopy;
   TPenStyle Style = psSolid; // dashes run on along the lines of one path
+  int Thickness = 1;         // pixels across the line; dashes stretch with it
 };
 
 // Lines through the points (closed: back to the first), each without its last
-// pixel, so paths joined end to start draw every pixel once.
+// pixel, so paths joined end to start draw every pixel once (at thickness 1;
+// thicker lines may cover a pixel twice where they turn).
 void ThinPath(const TPixels& Pixels, const TPoint* Points, int Count, bool Closed,
               const TThinPen& Pen);
 
