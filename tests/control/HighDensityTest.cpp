@@ -255,7 +255,7 @@ TEST_F(HighDensityTest, ASpriteMovesCleanlyOnTheDeviceGrid) {
 // pan give the same selection and the same views at any ratio.
 TEST_F(HighDensityTest, ToolsHitTheSameObjectsAndViewsAtAnyRatio) {
   struct TResult {
-    bool LineSelected, SquareSelected;
+    bool LineSelected, SquareSelected, AtReach, BeyondReach;
     Extended Zoom, CenterX, CenterY, PannedX, PannedY;
     bool operator==(const TResult&) const = default;
   };
@@ -265,6 +265,11 @@ TEST_F(HighDensityTest, ToolsHitTheSameObjectsAndViewsAtAnyRatio) {
     Map->SetCurrentTool(mtSelector);
     Pointer::Click(*Map, {191, 120}); // one window pixel right of the line
     Result.LineSelected = Line->Selected();
+    // A line is picked up to three window pixels away, at any ratio.
+    Pointer::Click(*Map, {193, 120});
+    Result.AtReach = Line->Selected();
+    Pointer::Click(*Map, {194, 120});
+    Result.BeyondReach = Line->Selected();
     Pointer::Click(*Map, {150, 95});
     Result.SquareSelected = Square->Selected();
     Map->SetCurrentTool(mtZoomIn);
@@ -289,6 +294,8 @@ TEST_F(HighDensityTest, ToolsHitTheSameObjectsAndViewsAtAnyRatio) {
   const TResult AtOne = Run(1);
   EXPECT_TRUE(AtOne.LineSelected);
   EXPECT_TRUE(AtOne.SquareSelected);
+  EXPECT_TRUE(AtOne.AtReach);
+  EXPECT_FALSE(AtOne.BeyondReach);
   EXPECT_NE(AtOne.Zoom, 1);
   for (const double Ratio : Ratios) {
     SCOPED_TRACE(RatioName(Ratio));
