@@ -484,7 +484,8 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   const bool OwnOutline = Outline != olNone && (!QtOutline || !InQtRange);
   if (Bind()) {
     const TFill PenFill = TFill::Solid(PixelOfColor(FPen.Color()), FPen.Mode());
-    FillEllipse(Pixels(), X1, Y1, X2, Y2, Brush.Fill, OwnOutline ? &PenFill : nullptr);
+    FillEllipse(Pixels(), X1, Y1, X2, Y2, Brush.Fill, OwnOutline ? &PenFill : nullptr,
+                Outline == olThin ? ThinThickness() : 1);
   }
   if (QtOutline && !OwnOutline)
     if (QPainter* Painter = this->Painter()) {

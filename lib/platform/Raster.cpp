@@ -387,27 +387,31 @@ void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill
 }
 
 void FillEllipse(const TPixels& Pixels, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
-                 std::int64_t Y2, const TFill& Fill, const TFill* Outline) {
+                 std::int64_t Y2, const TFill& Fill, const TFill* Outline, int OutlineThickness) {
   const TEllipseRows Rows(X1, Y1, X2, Y2);
   const std::int64_t Top = std::max<std::int64_t>(Y1, 0);
   const std::int64_t Bottom = std::min<std::int64_t>(Y2, Pixels.Height());
-  auto Above = Rows.Row(Top - 1);
-  auto Here = Rows.Row(Top);
+  const int Thickness = std::max(1, OutlineThickness);
   for (std::int64_t Y = Top; Y < Bottom; ++Y) {
-    const auto Below = Rows.Row(Y + 1);
-    if (Outline == nullptr)
+    const auto Here = Rows.Row(Y);
+    if (Outline == nullptr) {
       FillBox(Pixels, Here.first, Y, Here.second, Y + 1, Fill);
-    else {
-      // The outline is the ellipse's pixels next to a pixel outside it.
-      std::int64_t InnerLeft = std::max({Here.first + 1, Above.first, Below.first});
-      std::int64_t InnerRight = std::min({Here.second - 1, Above.second, Below.second});
-      if (InnerLeft >= InnerRight) InnerLeft = InnerRight = Here.second;
-      FillBox(Pixels, InnerLeft, Y, InnerRight, Y + 1, Fill);
-      FillBox(Pixels, Here.first, Y, InnerLeft, Y + 1, *Outline);
-      FillBox(Pixels, InnerRight, Y, Here.second, Y + 1, *Outline);
+      continue;
     }
-    Above = Here;
-    Here = Below;
+    // The outline is the ellipse's pixels fewer than Thickness steps along a
+    // row or a column from a pixel outside it.
+    std::int64_t InnerLeft = Here.first + Thickness;
+    std::int64_t InnerRight = Here.second - Thickness;
+    for (int Step = 1; Step <= Thickness; ++Step)
+      for (const std::int64_t Other : {Y - Step, Y + Step}) {
+        const auto Row = Rows.Row(Other);
+        InnerLeft = std::max(InnerLeft, Row.first);
+        InnerRight = std::min(InnerRight, Row.second);
+      }
+    if (InnerLeft >= InnerRight) InnerLeft = InnerRight = Here.second;
+    FillBox(Pixels, InnerLeft, Y, InnerRight, Y + 1, Fill);
+    FillBox(Pixels, Here.first, Y, InnerLeft, Y + 1, *Outline);
+    FillBox(Pixels, InnerRight, Y, Here.second, Y + 1, *Outline);
   }
 }
 

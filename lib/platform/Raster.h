@@ -94,9 +94,11 @@ void FillBox(const TPixels& Pixels, std::int64_t Left, std::int64_t Top, std::in
 void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill& Fill);
 
 // The pixels of an ellipse inscribed in [X1, X2) x [Y1, Y2): Fill inside,
-// and Outline, when given, on the ellipse's pixels next to a pixel outside it.
+// and Outline, when given, on the ellipse's pixels next to a pixel outside it
+// (fewer than OutlineThickness steps along a row or column from one).
 void FillEllipse(const TPixels& Pixels, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
-                 std::int64_t Y2, const TFill& Fill, const TFill* Outline);
+                 std::int64_t Y2, const TFill& Fill, const TFill* Outline,
+                 int OutlineThickness = 1);
 
 // How a thin pen draws: one pixel thick, or a few on a finer image where the
 // line must look as heavy as one pixel at the window's own scale.

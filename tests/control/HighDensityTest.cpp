@@ -352,6 +352,50 @@ TEST_F(HighDensityTest, AWindowMovedToAnotherRatioRepaintsSharp) {
   EXPECT_EQ(FirstInk(Shown(), 100), 190);
 }
 
+// A thin pen on a canvas at a ratio: outlines as thick as one window pixel
+// (rounded to whole device pixels) on each side, inside the shape's box, and
+// drawn twice in exclusive-or the pixels come back.
+TEST(DeviceCanvasTest, ThinOutlinesKeepTheirWeightAndUndoExactly) {
+  const struct {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+  } Shapes[] = {
+      {"rectangle", [](TCanvas& Canvas) { Canvas.Rectangle(10, 10, 51, 41); }},
+      {"ellipse", [](TCanvas& Canvas) { Canvas.Ellipse(10, 10, 51, 41); }},
+      {"square path",
+       [](TCanvas& Canvas) {
+         const TPoint Ring[] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+         Canvas.Polygon(Ring, 4);
+       }},
+  };
+  for (const double Ratio : Ratios) {
+    const int Thick = Ratio < 1.5 ? 1 : 2;
+    for (const auto& Shape : Shapes) {
+      SCOPED_TRACE(RatioName(Ratio) + ", " + Shape.Name);
+      TBitmap Bitmap(64, 52);
+      TCanvas& Canvas = *Bitmap.Canvas();
+      Canvas.SetPixelRatio(Ratio);
+      Canvas.Brush().SetStyle(bsClear);
+      Canvas.Pen().SetColor(clBlack);
+      Shape.Draw(Canvas);
+      const QImage Drawn = Bitmap.Image().copy();
+      EXPECT_EQ(ColumnsOf(Drawn, 25, 0), 2 * Thick) << "one band each side of the middle row";
+      EXPECT_EQ(FirstInk(Drawn, 25), 10);
+      EXPECT_LT(FirstInk(Drawn, 25, 11 + Thick), 51) << "the right side stays inside the box";
+
+      Canvas.Brush().SetStyle(bsSolid);
+      Canvas.Brush().SetColor(clWhite);
+      Canvas.FillRect(Rect(0, 0, 64, 52));
+      Canvas.Brush().SetStyle(bsClear);
+      const QImage Blank = Bitmap.Image().copy();
+      Canvas.Pen().SetMode(pmXor);
+      Shape.Draw(Canvas);
+      Shape.Draw(Canvas);
+      EXPECT_EQ(Differing(Blank, Bitmap.Image()), 0);
+    }
+  }
+}
+
 TEST(DeviceGridTest, LengthsCoverTheWindowAndPositionsRoundToTheNearest) {
   const struct {
     int Logical;
