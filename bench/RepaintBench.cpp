@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -75,58 +77,104 @@ BENCHMARK(BM_RepaintWorldLayer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 
 // The same shapes as the map draws them, converted once beforehand and drawn
 // straight with QPainter: regions as even-odd polygons with an outline, grid
-// lines as polylines, towns as one glyph each.
-void BM_RepaintWorldBareQPainter(benchmark::State& State) {
-  TWorldView View(static_cast<Extended>(State.range(0)));
-  const TMapBounds Visible = View.Map->GetViewBounds();
-  std::vector<std::pair<QColor, QPolygon>> Areas;
-  std::vector<QPolygon> Lines;
-  std::vector<QPoint> Glyphs;
-  TPixels Pixels;
-  for (TMapLayer& Layer : *View.Map->Layers())
-    for (const auto& Object : Layer) {
-      if (!Object->IntersectsRect(Visible.MinX, Visible.MinY, Visible.MaxX, Visible.MaxY)) continue;
-      if (auto* Town = dynamic_cast<TSymbol*>(Object.get())) {
-        const TPoint P = View.Map->View().MapToScreen(Town->X(), Town->Y(), true);
-        Glyphs.emplace_back(P.x, P.y);
-        continue;
+// lines as polylines, towns as one glyph each. At a pixel ratio the shapes
+// are converted to device pixels and drawn on an image of the device size,
+// with Qt's one-pixel pen and the font at the device size.
+class TBareWorld {
+public:
+  TBareWorld(TWorldView& View, double Ratio)
+      : FImage(DeviceLength(1920, Ratio), DeviceLength(1080, Ratio), QImage::Format_RGB32),
+        FFont("DejaVu Sans") {
+    const TViewTransform Device = View.Map->View().Scaled(Ratio, FImage.width(), FImage.height());
+    const TMapBounds Visible = View.Map->GetViewBounds();
+    TPixels Pixels;
+    for (TMapLayer& Layer : *View.Map->Layers())
+      for (const auto& Object : Layer) {
+        if (!Object->IntersectsRect(Visible.MinX, Visible.MinY, Visible.MaxX, Visible.MaxY))
+          continue;
+        if (auto* Town = dynamic_cast<TSymbol*>(Object.get())) {
+          const TPoint P = Device.MapToScreen(Town->X(), Town->Y(), true);
+          FGlyphs.emplace_back(P.x, P.y);
+          continue;
+        }
+        QPolygon All;
+        for (const TPart& Part : Object->Parts()) {
+          Device.PointsToPixels(Part.Points(), View.Map->UseGeneralization(),
+                                View.Map->GeneralizationLevel(), Pixels);
+          QPolygon Ring;
+          for (const TPoint& P : Pixels) Ring << QPoint(P.x, P.y);
+          if (dynamic_cast<TPolyline*>(Object.get()))
+            FLines.push_back(Ring);
+          else
+            All << Ring;
+        }
+        if (!All.isEmpty())
+          FAreas.emplace_back(QColor(GetRValue(Object->Brush().Color()), 160, 120), All);
       }
-      QPolygon All;
-      for (const TPart& Part : Object->Parts()) {
-        PointsToPixels(Part.Points(), *View.Map, Pixels);
-        QPolygon Ring;
-        for (const TPoint& P : Pixels) Ring << QPoint(P.x, P.y);
-        if (dynamic_cast<TPolyline*>(Object.get()))
-          Lines.push_back(Ring);
-        else
-          All << Ring;
-      }
-      if (!All.isEmpty())
-        Areas.emplace_back(QColor(GetRValue(Object->Brush().Color()), 160, 120), All);
-    }
-  QImage Image(1920, 1080, QImage::Format_RGB32);
-  QFont Font("DejaVu Sans");
-  Font.setPixelSize(11);
-  for (auto _ : State) {
-    QPainter Painter(&Image);
-    Painter.fillRect(Image.rect(), Qt::white);
+    FFont.setPixelSize(static_cast<int>(std::lround(11 * Ratio))); // 8 points
+  }
+
+  void Paint() {
+    QPainter Painter(&FImage);
+    Painter.fillRect(FImage.rect(), Qt::white);
     Painter.setPen(Qt::black);
-    for (const auto& [Color, Polygon] : Areas) {
+    for (const auto& [Color, Polygon] : FAreas) {
       Painter.setBrush(Color);
       Painter.drawPolygon(Polygon, Qt::OddEvenFill);
     }
-    for (const QPolygon& Line : Lines) Painter.drawPolyline(Line);
-    Painter.setFont(Font);
-    for (const QPoint& P : Glyphs) Painter.drawText(P, "o");
+    for (const QPolygon& Line : FLines) Painter.drawPolyline(Line);
+    Painter.setFont(FFont);
+    for (const QPoint& P : FGlyphs) Painter.drawText(P, "o");
     Painter.end();
-    benchmark::DoNotOptimize(Image.constBits());
+    benchmark::DoNotOptimize(FImage.constBits());
   }
+
+private:
+  QImage FImage;
+  QFont FFont;
+  std::vector<std::pair<QColor, QPolygon>> FAreas;
+  std::vector<QPolygon> FLines;
+  std::vector<QPoint> FGlyphs;
+};
+
+void BM_RepaintWorldBareQPainter(benchmark::State& State) {
+  TWorldView View(static_cast<Extended>(State.range(0)));
+  TBareWorld Bare(View, 1);
+  for (auto _ : State) Bare.Paint();
 }
 BENCHMARK(BM_RepaintWorldBareQPainter)
     ->Arg(1)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The world at 1920 x 1080 window pixels on a high-density screen: the map's
+// repaint at pixel ratio Arg / 4 (4: ratio 1, 6: 1.5, 8: 2), beside the bare
+// QPainter floor at the same device size. Zoom 1, the whole world.
+void BM_RepaintWorldAtRatio(benchmark::State& State) {
+  TWorldView View(1);
+  const double Ratio = static_cast<double>(State.range(0)) / 4;
+  View.Map->SetPixelRatio(Ratio);
+  for (auto _ : State) {
+    View.Map->Paint();
+    benchmark::DoNotOptimize(View.Map->MapBitmap()->Image().constBits());
+  }
+  State.SetLabel("ratio " + std::to_string(Ratio).substr(0, 4));
+}
+BENCHMARK(BM_RepaintWorldAtRatio)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintWorldBareQPainterAtRatio(benchmark::State& State) {
+  TWorldView View(1);
+  const double Ratio = static_cast<double>(State.range(0)) / 4;
+  TBareWorld Bare(View, Ratio);
+  for (auto _ : State) Bare.Paint();
+  State.SetLabel("ratio " + std::to_string(Ratio).substr(0, 4));
+}
+BENCHMARK(BM_RepaintWorldBareQPainterAtRatio)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PointsToPixels(benchmark::State& State) {
   TWorldView View(1);

@@ -228,12 +228,18 @@ int RunRender(const QStringList& Arguments) {
                                   "Label the objects of every layer with their first field.");
   const QCommandLineOption Antialias("antialias",
                                      "Smooth lines, area edges, circles and symbol shapes.");
+  const QCommandLineOption Scale(
+      "scale",
+      "Pixels per pixel of --size: the same view F times finer, as a screen of pixel ratio F "
+      "shows it (default 1).",
+      "F", "1");
   Parser.addOptions(
-      {Output, Size, Center, Zoom, Repeat, Style, Labels, Antialias, KeepGoingOption()});
+      {Output, Size, Center, Zoom, Repeat, Style, Labels, Antialias, Scale, KeepGoingOption()});
   QStringList Files;
   if (!ParseFiles(Parser, Arguments, Files)) return 0;
   if (!Parser.isSet(Output)) throw EUsageError("render needs -o OUT.png");
   const QSize PictureSize = ParseSize("size", Parser.value(Size));
+  const double Ratio = ParseScale("scale", Parser.value(Scale), PictureSize);
   const TStyleMode Look = ParseStyleMode(Parser.value(Style));
   const int Paints = Parser.isSet(Repeat) ? ParseCount("repeat", Parser.value(Repeat), 100000) : 1;
   std::optional<TMapPosition> Middle;
@@ -243,6 +249,7 @@ int RunRender(const QStringList& Arguments) {
 
   TMapSession Session;
   TLumara& Map = Session.Map();
+  Map.SetPixelRatio(Ratio);
   Map.SetBounds(0, 0, PictureSize.width(), PictureSize.height());
   Map.SetStyleMode(Look);
   Map.SetAntialiasing(Parser.isSet(Antialias));

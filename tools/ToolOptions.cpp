@@ -1,5 +1,7 @@
 #include "ToolOptions.h"
 
+#include "Canvas.h"
+
 #include <QStringList>
 #include <charconv>
 #include <cmath>
@@ -37,6 +39,21 @@ QSize ParseSize(const QString& Option, const QString& Text) {
             std::to_string(MaxPicturePixels) + " pixels")
                .c_str());
   return {Width, Height};
+}
+
+double ParseScale(const QString& Option, const QString& Text, QSize Size) {
+  double Value = 0;
+  if (!ParseFinite(Text, Value) || Value < 1.0 / 64 || Value > 16)
+    Refuse(Option, Text, "a scale from 1/64 to 16 (e.g. 2 or 1.5)");
+  const qint64 Width = DeviceLength(Size.width(), Value);
+  const qint64 Height = DeviceLength(Size.height(), Value);
+  if (Width < 1 || Height < 1 || Width > MaxPictureSide || Height > MaxPictureSide ||
+      Width * Height > MaxPicturePixels)
+    Refuse(Option, Text,
+           ("a scale that keeps the picture's sides from 1 to " + std::to_string(MaxPictureSide) +
+            " and at most " + std::to_string(MaxPicturePixels) + " pixels")
+               .c_str());
+  return Value;
 }
 
 TMapPosition ParsePosition(const QString& Option, const QString& Text) {

@@ -25,6 +25,9 @@ inline constexpr qint64 MaxPicturePixels = qint64{1} << 26;
 
 // "WIDTHxHEIGHT", each side 1..MaxPictureSide, MaxPicturePixels in all.
 [[nodiscard]] QSize ParseSize(const QString& Option, const QString& Text);
+// A picture scale from 1/64 to 16 whose picture of Size times it keeps to
+// the limits of a size.
+[[nodiscard]] double ParseScale(const QString& Option, const QString& Text, QSize Size);
 // "X,Y" in map units, finite.
 [[nodiscard]] TMapPosition ParsePosition(const QString& Option, const QString& Text);
 // A finite number above 0.

@@ -316,12 +316,12 @@ void TLabelPass::MarkerPlaces(const TRect& Cell, int Width, int Height) {
   const int MiddleX = Cell.Left + (Cell.Right - Cell.Left) / 2;
   const int MiddleY = Cell.Top + (Cell.Bottom - Cell.Top) / 2;
   const int Top = MiddleY - Height / 2, Left = MiddleX - Width / 2;
-  const int Right = Cell.Right + MarkerGap, LeftEnd = Cell.Left - MarkerGap;
+  const int Gap = MarkerGap * FUnit;
+  const int Right = Cell.Right + Gap, LeftEnd = Cell.Left - Gap;
   FPlaces.push_back(Rect(Right, Top, Right + Width, Top + Height));
   FPlaces.push_back(Rect(LeftEnd - Width, Top, LeftEnd, Top + Height));
-  FPlaces.push_back(Rect(Left, Cell.Top - MarkerGap - Height, Left + Width, Cell.Top - MarkerGap));
-  FPlaces.push_back(
-      Rect(Left, Cell.Bottom + MarkerGap, Left + Width, Cell.Bottom + MarkerGap + Height));
+  FPlaces.push_back(Rect(Left, Cell.Top - Gap - Height, Left + Width, Cell.Top - Gap));
+  FPlaces.push_back(Rect(Left, Cell.Bottom + Gap, Left + Width, Cell.Bottom + Gap + Height));
 }
 
 void TLabelPass::LinePlaces(TCustomMapObject& Object, int Width, int Height) {
@@ -415,7 +415,7 @@ void TLabelPass::Places(TCustomMapObject& Object, int Width, int Height) {
 
 void TLabelPass::Draw(TCanvas& Canvas, const TRect& Box, const TShownText& Shown, bool Halo,
                       TColor TextColor, TColor Background) const {
-  const int Margin = Halo ? 1 : 0;
+  const int Margin = Halo ? FUnit : 0;
   const int X = Box.Left + Margin, Y = Box.Top + Margin;
   const auto Write = [&](int Left, int Top) {
     for (std::size_t Piece = 0; Piece < Shown.Pieces.size(); ++Piece)
@@ -423,8 +423,8 @@ void TLabelPass::Draw(TCanvas& Canvas, const TRect& Box, const TShownText& Shown
   };
   if (Halo) {
     Canvas.Font().SetColor(Background);
-    for (int DY = -1; DY <= 1; ++DY)
-      for (int DX = -1; DX <= 1; ++DX)
+    for (int DY = -Margin; DY <= Margin; ++DY)
+      for (int DX = -Margin; DX <= Margin; ++DX)
         if (DX != 0 || DY != 0) Write(X + DX, Y + DY);
     Canvas.Font().SetColor(TextColor);
   }
@@ -442,6 +442,8 @@ void TLabelPass::Run(const TMapObjectsList& Displayed, const TMapLayers& Layers,
   // Slots of this pass point into the caches: they go between passes only.
   if (FTextCaches.size() > MaxTextCaches) FTextCaches.clear();
   TCanvas& Canvas = *Context.Canvas;
+  // Gaps and halos keep their width in window pixels on a finer canvas.
+  FUnit = std::max(1, static_cast<int>(std::lround(Canvas.PixelRatio())));
   FClient = Rect(0, 0, Context.View->ClientWidth(), Context.View->ClientHeight());
   FGrid.Reset(FClient.Right, FClient.Bottom);
   Collect(Displayed, Layers);
@@ -465,7 +467,7 @@ void TLabelPass::Run(const TMapObjectsList& Displayed, const TMapLayers& Layers,
     const TShownText* Shown = LabelText(Candidate, Canvas);
     if (!Shown) continue;
     const bool Halo = FontOf->LabelHalo();
-    const int Margin = Halo ? 2 : 0;
+    const int Margin = Halo ? 2 * FUnit : 0;
     Places(*Candidate.Object, Shown->Width + Margin, Height + Margin);
     for (const TRect& Box : FPlaces) {
       if (!Inside(Box, FClient) || !FGrid.Free(Box)) continue;

@@ -149,6 +149,7 @@ private:
 
   const TPaintContext* FContext = nullptr; // not owned: the paint's, during Run
   TRect FClient;
+  int FUnit = 1; // device pixels per window pixel, rounded, during Run
   TBoxGrid FGrid;
   std::vector<TLayerLabels> FLayers;
   std::vector<TCandidate> FCandidates;

@@ -234,9 +234,16 @@ void PointsToPixels(const TMapPoints& Points, const TLumara& Map, TPixels& Pixel
   Map.View().PointsToPixels(Points, Map.UseGeneralization(), Map.GeneralizationLevel(), Pixels);
 }
 
+// Drawing goes to device pixels: the context's view is the map's view scaled
+// by the canvas's ratio, so positions are rounded once, on the device grid.
+// The map's own view (answers, picking) stays in window pixels.
 void TLumara::FillPaintContext(TCanvas& Canvas) {
+  const double Ratio = Canvas.PixelRatio();
+  FPaintView.reset();
+  FPaintView.emplace(View());
   FContextView.reset();
-  FContextView.emplace(View());
+  FContextView.emplace(FPaintView->Scaled(Ratio, DeviceLength(ClientWidth(), Ratio),
+                                          DeviceLength(ClientHeight(), Ratio)));
   FContext.Canvas = &Canvas;
   FContext.View = &*FContextView;
   FContext.Generalize = FUseGeneralization;
@@ -278,7 +285,7 @@ void TLumara::Paint() {
   if (FFirstPaint) {
     FFirstPaint = false;
     ++FPaintCount;
-    Window.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
+    Window.FillRect(Rect(0, 0, Window.Width(), Window.Height()));
   }
   if (FInUpdate) return;
   // A handler called during the paint (progress) that asks for a repaint
@@ -292,7 +299,9 @@ void TLumara::Paint() {
   TPaintClosing Closing(*this, FPainting, Window, *FMapBitmap);
   FIsBusy = true;
   FDisplayed->Clear();
-  FMapBitmap->SetSize(Width(), Height());
+  const double Ratio = PixelRatio();
+  FMapBitmap->SetPixelRatio(Ratio);
+  FMapBitmap->SetSize(DeviceLength(Width(), Ratio), DeviceLength(Height(), Ratio));
   TCanvas& Image = *FMapBitmap->Canvas();
   FillPaintContext(Image);
   // One fill of the background leaves the image and the canvas as the
@@ -302,7 +311,7 @@ void TLumara::Paint() {
   Image.Brush().SetColor(Color());
   // The last paint may have left the selection pattern on the brush.
   Image.Brush().SetBitmap(nullptr);
-  Image.FillRect(Rect(0, 0, ClientWidth(), ClientHeight()));
+  Image.FillRect(Rect(0, 0, Image.Width(), Image.Height()));
   if (FLayers->Count() == 0) return;
   PaintLayers();
   TraceMessage([&] {
@@ -328,15 +337,38 @@ void TLumara::PaintLayers() {
   if (FOnUpdate) FOnUpdate(this);
 }
 
+// Labels are placed in device pixels; their boxes are answered in window
+// pixels (each covering the device box).
 const std::vector<TPlacedLabel>& TLumara::PlacedLabels() const {
   static const std::vector<TPlacedLabel> None;
-  return FLabels ? FLabels->Placed() : None;
+  if (!FLabels) return None;
+  const double Ratio = FMapBitmap->PixelRatio();
+  if (Ratio == 1) return FLabels->Placed();
+  FPlacedInWindow = FLabels->Placed();
+  const auto Down = [Ratio](int Value) { return static_cast<int>(std::floor(Value / Ratio)); };
+  const auto Up = [Ratio](int Value) { return static_cast<int>(std::ceil(Value / Ratio)); };
+  for (TPlacedLabel& Label : FPlacedInWindow)
+    Label.Box =
+        Rect(Down(Label.Box.Left), Down(Label.Box.Top), Up(Label.Box.Right), Up(Label.Box.Bottom));
+  return FPlacedInWindow;
 }
 
-void TLumara::AssignToBitmap(TBitmap& Bitmap) {
-  TBitmap Copy(Width(), Height());
-  const TRect Whole = Rect(0, 0, Width(), Height());
-  Copy.Canvas()->CopyRect(Whole, *GetCanvas(), Whole);
+// At a ratio above 1 the logical copy takes the device pixel under each
+// window pixel's centre.
+void TLumara::AssignToBitmap(TBitmap& Bitmap, bool DeviceSize) {
+  TCanvas& Source = *GetCanvas();
+  const TRect Shown = Rect(0, 0, Source.Width(), Source.Height());
+  const double Ratio = DeviceSize ? Source.PixelRatio() : 1;
+  const int W = DeviceSize ? Source.Width() : Width();
+  const int H = DeviceSize ? Source.Height() : Height();
+  TBitmap Copy(W, H);
+  Copy.SetPixelRatio(Ratio);
+  // The device image reaches a little past the window where the ratio is
+  // fractional: the logical copy scales what covers the window.
+  const TRect From = DeviceSize ? Shown
+                                : Rect(0, 0, DeviceLength(W, Source.PixelRatio()),
+                                       DeviceLength(H, Source.PixelRatio()));
+  Copy.Canvas()->CopyRect(Rect(0, 0, W, H), Source, From);
   Bitmap.Assign(Copy);
 }
 
@@ -493,7 +525,8 @@ void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
   if (MapObject->Destroying()) return;
   FDisplayed->Add(MapObject);
   // A paint lays the grid out for the view it draws in.
-  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1, FPainting ? FContext.View : nullptr);
+  FPickIndex.Noted(*FDisplayed, FDisplayed->SlotCount() - 1,
+                   FPainting && FPaintView ? &*FPaintView : nullptr);
 }
 
 void TLumara::ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept {
@@ -545,6 +578,11 @@ void TLumara::ObjectDeleted(TCustomMapObject* MapObject) {
 // ---- Mouse tools -----------------------------------------------------------
 
 void DrawRubberBand(TCanvas& Canvas, int X1, int Y1, int X2, int Y2) {
+  const double Ratio = Canvas.PixelRatio();
+  X1 = DevicePosition(X1, Ratio);
+  Y1 = DevicePosition(Y1, Ratio);
+  X2 = DevicePosition(X2, Ratio);
+  Y2 = DevicePosition(Y2, Ratio);
   const TPenMode OldMode = Canvas.Pen().Mode();
   const TBrushStyle OldStyle = Canvas.Brush().Style();
   Canvas.Pen().SetMode(pmNotXor);
@@ -566,6 +604,13 @@ void TLumara::resizeEvent(QResizeEvent* Event) {
     if (Event->size() != Event->oldSize()) CancelDrag();
   });
   TCustomControl::resizeEvent(Event);
+}
+
+// The shown picture, its frame and its snapshot were made for the old ratio;
+// the paint that follows covers them all.
+void TLumara::PixelRatioChanged() {
+  DropDrag();
+  ++FPaintCount;
 }
 
 void TLumara::DropDrag() {
@@ -608,9 +653,10 @@ void TLumara::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FDrag = FCurrentTool == mtZoomIn ? dgZoomIn : dgZoomOut;
     break;
   case mtPan: {
-    auto Snapshot = std::make_unique<TBitmap>(Width(), Height());
-    const TRect Whole = Rect(0, 0, Width(), Height());
-    Snapshot->Canvas()->CopyRect(Whole, *GetCanvas(), Whole);
+    TCanvas& Window = *GetCanvas();
+    auto Snapshot = std::make_unique<TBitmap>(Window.Width(), Window.Height());
+    const TRect Whole = Rect(0, 0, Window.Width(), Window.Height());
+    Snapshot->Canvas()->CopyRect(Whole, Window, Whole);
     FPanBitmap = std::move(Snapshot);
     FDrag = dgPan;
     break;
@@ -648,15 +694,16 @@ void TLumara::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 // The snapshot shifted by the drag, and the background where it leaves the
-// window uncovered: the cost does not depend on the map.
+// window uncovered: the cost does not depend on the map. The shift is the
+// drag's in device pixels.
 void TLumara::PanMove(int X, int Y) {
   FLastX = X;
   FLastY = Y;
-  const int DX = FLastX - FDownX;
-  const int DY = FLastY - FDownY;
-  const int W = ClientWidth();
-  const int H = ClientHeight();
   TCanvas& Window = *GetCanvas();
+  const int DX = DevicePosition(FLastX - FDownX, Window.PixelRatio());
+  const int DY = DevicePosition(FLastY - FDownY, Window.PixelRatio());
+  const int W = Window.Width();
+  const int H = Window.Height();
   Window.Brush().SetStyle(bsSolid);
   Window.Brush().SetColor(Color());
   if (DX > 0) Window.FillRect(Rect(0, 0, DX, H));

@@ -156,17 +156,21 @@ public:
   // The off-screen canvas while a paint draws, otherwise the window's.
   [[nodiscard]] TCanvas* GetCanvas();
   [[nodiscard]] TCanvas* GetMapCanvas();
-  // The off-screen image of the last paint.
+  // The off-screen image of the last paint, in device pixels (the window's
+  // size times PixelRatio()).
   [[nodiscard]] TBitmap* MapBitmap() const { return FMapBitmap.get(); }
-  // The labels the last paint placed (layers with AutoLabel on).
+  // The labels the last paint placed (layers with AutoLabel on), their boxes
+  // in window pixels.
   [[nodiscard]] const std::vector<TPlacedLabel>& PlacedLabels() const;
   // One flag, not a counter: EndUpdate ends any number of BeginUpdate calls.
   void BeginUpdate() override { FInUpdate = true; }
   void EndUpdate(bool Repaint) override;
   // Asks for one later repaint, unless inside an update bracket.
   void DoUpdate(bool Repaint) override;
-  // Gives Bitmap a copy of the current picture.
-  void AssignToBitmap(TBitmap& Bitmap);
+  // Gives Bitmap a copy of the current picture: at the window's size, or
+  // with DeviceSize at the device pixels it is drawn in (the window's size
+  // times the pixel ratio, the ratio kept on the bitmap).
+  void AssignToBitmap(TBitmap& Bitmap, bool DeviceSize = false);
   void StartProgress(int Min, int Max, const std::string& Title) override;
   void ShowProgress(int Progress) override;
   void StopProgress() override;
@@ -242,6 +246,7 @@ protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void wheelEvent(QWheelEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void PixelRatioChanged() override;
 
 private:
   // The background colour as Qt's colour (system colours resolved).
@@ -373,7 +378,9 @@ private:
   // What drawing uses: filled at the start of a paint and kept to its end,
   // or filled afresh for each overlay drawn between paints.
   TPaintContext FContext;
-  std::optional<TViewTransform> FContextView;
+  std::optional<TViewTransform> FContextView; // in device pixels
+  std::optional<TViewTransform> FPaintView;   // the same view in window pixels
+  mutable std::vector<TPlacedLabel> FPlacedInWindow;
   TPixels FPixelBuffer;
   bool FPainting = false;
   // Full paints of the picture so far (overlays drawn before one are gone).
@@ -387,7 +394,8 @@ private:
 };
 
 // Draws the zoom frame in not-xor mode: drawing it twice leaves the pixels
-// as they were. Keeps the canvas's pen mode and brush style.
+// as they were. Keeps the canvas's pen mode and brush style. The corners are
+// window positions, placed on the canvas's device pixels.
 void DrawRubberBand(TCanvas& Canvas, int X1, int Y1, int X2, int Y2);
 
 // The window positions of a point list, as the map converts them for

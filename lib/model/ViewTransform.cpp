@@ -42,6 +42,20 @@ TViewTransform::TViewTransform(Extended CenterX, Extended CenterY, Extended Zoom
   ScreenToMap(ClientWidth, ClientHeight, FRight, FBottom);
 }
 
+TViewTransform TViewTransform::Scaled(Extended Ratio, int DeviceWidth, int DeviceHeight) const {
+  TViewTransform Result = *this;
+  if (Ratio == 1 && DeviceWidth == FClientWidth && DeviceHeight == FClientHeight) return Result;
+  Result.FScaleX = FScaleX * Ratio;
+  Result.FScaleY = FScaleY * Ratio;
+  Result.FHalfWidth = FHalfWidth * Ratio;
+  Result.FHalfHeight = FHalfHeight * Ratio;
+  Result.FClientWidth = DeviceWidth;
+  Result.FClientHeight = DeviceHeight;
+  Result.ScreenToMap(0, 0, Result.FLeft, Result.FTop);
+  Result.ScreenToMap(DeviceWidth, DeviceHeight, Result.FRight, Result.FBottom);
+  return Result;
+}
+
 void TViewTransform::ScreenToMap(int X, int Y, Extended& MX, Extended& MY) const {
   MX = (X - FHalfWidth) / FScaleX + FCenterX;
   MY = (FHalfHeight - Y) / FScaleY + FCenterY;

@@ -16,6 +16,14 @@ public:
   TViewTransform(Extended CenterX, Extended CenterY, Extended Zoom, Extended MinX, Extended MinY,
                  Extended MaxX, Extended MaxY, int ClientWidth, int ClientHeight);
 
+  // The same view on an image Ratio times finer (a high-density screen's
+  // device pixels): every position is Ratio times the window position before
+  // it is rounded, so a map point lands on the device pixel nearest to it,
+  // between the window's pixels, rather than on a window pixel scaled up.
+  // The client size becomes the device pixels covering the window (rounded
+  // up); the visible edges follow it. Ratio 1 gives this view unchanged.
+  [[nodiscard]] TViewTransform Scaled(Extended Ratio, int DeviceWidth, int DeviceHeight) const;
+
   void ScreenToMap(int X, int Y, Extended& MX, Extended& MY) const;
   // Rounds half to even. With Clip, a coordinate outside the visible part of
   // the plane becomes the position one pixel outside the client area, each

@@ -64,6 +64,16 @@ double DpiOf(const QImage& Image) {
   return Image.dotsPerMeterX() > 0 ? Image.dotsPerMeterX() * 0.0254 : ScreenDpi;
 }
 
+// Sizes in points on the canvas's device pixels: a canvas for a window at a
+// pixel ratio has that many more pixels an inch.
+double DeviceDpiOf(TCanvas& Canvas) { return DpiOf(Canvas.Image()) * Canvas.PixelRatio(); }
+
+// A width in window pixels as the painter draws it on the canvas's pixels
+// (the canvas's own pens scale by themselves).
+int DevicePenWidth(const TCanvas& Canvas, int Width) {
+  return std::max(1, static_cast<int>(std::lround(Width * Canvas.PixelRatio())));
+}
+
 // A painter on the canvas's image, exact unless Smooth (antialiased); the
 // canvas is told of the change when it ends.
 class TImagePainter {
@@ -141,10 +151,11 @@ std::optional<QPen> SmoothPenOf(TCanvas& Canvas, bool Written) {
   if (Written && DrawsWrittenPen(Pen)) {
     const int Pattern = DrawnPenPattern(Pen.MifPattern());
     if (Pattern == 1) return std::nullopt;
-    return LinePen(QtColor(Pen.Color()), WrittenWidth(Canvas, Pen), Pattern, true);
+    return LinePen(QtColor(Pen.Color()), DevicePenWidth(Canvas, WrittenWidth(Canvas, Pen)), Pattern,
+                   true);
   }
   if (!DrawsSmoothPen(Pen)) return std::nullopt;
-  return LinePen(QtColor(Pen.Color()), std::max(1, Pen.Width()), 2, true);
+  return LinePen(QtColor(Pen.Color()), DevicePenWidth(Canvas, std::max(1, Pen.Width())), 2, true);
 }
 
 // The line string drawn by a painter: exact through the pixels at the
@@ -567,7 +578,8 @@ void StrokeWritten(TCanvas& Canvas, const TPoint* Points, int Count, bool Closed
     return;
   }
   PaintLine(Canvas, Points, Count, Closed,
-            LinePen(QtColor(Written.Color()), Width, Pattern, Smooth), Smooth);
+            LinePen(QtColor(Written.Color()), DevicePenWidth(Canvas, Width), Pattern, Smooth),
+            Smooth);
 }
 
 void FillWritten(TCanvas& Canvas, const TPolygonRegion& Region) {
@@ -593,7 +605,7 @@ void FillWritten(TCanvas& Canvas, const TPolygonRegion& Region) {
 void DrawClassicSymbol(TCanvas& Canvas, TPoint Centre, int Shape, const TFont& Font, bool Smooth) {
   if (Shape == 31) return;
   TImagePainter Painter(Canvas, Smooth);
-  const int Size = PointPixels(Font.Size(), DpiOf(Canvas.Image()));
+  const int Size = PointPixels(Font.Size(), DeviceDpiOf(Canvas));
   // An even size centres on the pixel's corner; an odd one on its centre.
   const double Offset = Size % 2 == 0 ? 0 : 0.5;
   Painter->translate(Centre.x + Offset, Centre.y + Offset);
@@ -604,7 +616,7 @@ void DrawFontSymbol(TCanvas& Canvas, TPoint Centre, std::string_view Marker, con
                     bool Smooth) {
   TImagePainter Painter(Canvas, Smooth);
   QFont Face(QString::fromStdString(Font.Name()));
-  Face.setPixelSize(PointPixels(Font.Size(), DpiOf(Canvas.Image())));
+  Face.setPixelSize(PointPixels(Font.Size(), DeviceDpiOf(Canvas)));
   Face.setBold((Font.MifSymbolStyle() & 1) != 0 || (Font.Style() & fsBold) != 0);
   Face.setStyleStrategy(Smooth ? QFont::PreferAntialias : QFont::NoAntialias);
   const QString Text = QString::fromLatin1(Marker.data(), static_cast<qsizetype>(Marker.size()));

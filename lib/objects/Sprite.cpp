@@ -18,7 +18,9 @@ bool Measurable(TPoint Pixel) {
 
 } // namespace
 
-TSprite::TSprite() : FGlyph(std::make_unique<TBitmap>()), FBackground(std::make_unique<TBitmap>()) {
+TSprite::TSprite()
+    : FGlyph(std::make_unique<TBitmap>()), FScaledGlyph(std::make_unique<TBitmap>()),
+      FBackground(std::make_unique<TBitmap>()) {
   FGlyph->SetTransparentMode(tmAuto);
   FGlyph->SetTransparent(true);
   SetX(0);
@@ -137,10 +139,11 @@ void TSprite::Show() {
   if (!InView(*Map)) return;
   const TPaintContext& Context = PaintContext();
   TCanvas& Canvas = *Context.Canvas;
+  const TBitmap& Shown = DeviceGlyph(Canvas.PixelRatio());
   const TPoint P = Context.View->MapToScreen(X(), Y(), true);
-  const TPoint TopLeft{P.x - FGlyph->Width() / 2, P.y - FGlyph->Height() / 2};
-  SaveBackground(Canvas, TopLeft.x, TopLeft.y);
-  Canvas.Draw(TopLeft.x, TopLeft.y, *FGlyph);
+  const TPoint TopLeft{P.x - Shown.Width() / 2, P.y - Shown.Height() / 2};
+  SaveBackground(Canvas, TopLeft.x, TopLeft.y, Shown.Width(), Shown.Height());
+  Canvas.Draw(TopLeft.x, TopLeft.y, Shown);
   FShown = true;
   FShownOn = Map;
   FShownPaint = Map->PaintCount();
@@ -158,11 +161,27 @@ void TSprite::Hide() {
   RestoreBackground(*PaintContext().Canvas);
 }
 
-// Exactly the W x H pixels the glyph covers, so that putting them back leaves
-// the window as it was whatever the glyph's size.
-void TSprite::SaveBackground(TCanvas& Canvas, int Left, int Top) {
-  const int Width = FGlyph->Width();
-  const int Height = FGlyph->Height();
+// On a canvas of device pixels the glyph keeps its size in window pixels:
+// each device pixel shows the glyph pixel under its centre, and the copy
+// keeps the glyph's transparency.
+const TBitmap& TSprite::DeviceGlyph(double Ratio) {
+  if (Ratio == 1) return *FGlyph;
+  const int Width = DeviceLength(FGlyph->Width(), Ratio);
+  const int Height = DeviceLength(FGlyph->Height(), Ratio);
+  FScaledGlyph->SetSize(Width, Height);
+  FScaledGlyph->Canvas()->CopyRect(Rect(0, 0, Width, Height), *FGlyph->Canvas(),
+                                   Rect(0, 0, FGlyph->Width(), FGlyph->Height()));
+  FScaledGlyph->SetTransparent(FGlyph->Transparent());
+  if (FGlyph->TransparentMode() == tmFixed)
+    FScaledGlyph->SetTransparentColor(FGlyph->TransparentColor());
+  else
+    FScaledGlyph->SetTransparentMode(tmAuto);
+  return *FScaledGlyph;
+}
+
+// Exactly the W x H device pixels the glyph covers, so that putting them back
+// leaves the window as it was whatever the glyph's size.
+void TSprite::SaveBackground(TCanvas& Canvas, int Left, int Top, int Width, int Height) {
   FBackground->SetSize(Width, Height);
   FBackground->Canvas()->CopyRect(Rect(0, 0, Width, Height), Canvas,
                                   Rect(Left, Top, Left + Width, Top + Height));

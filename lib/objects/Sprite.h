@@ -78,12 +78,15 @@ private:
   TMapPointRef PositionPoint(Extended X, Extended Y);
   void BoundsToPosition();
   [[nodiscard]] bool InView(const TMapHost& Map) const;
-  // Saves the glyph-sized patch of Canvas whose top-left corner is Left, Top.
-  void SaveBackground(TCanvas& Canvas, int Left, int Top);
+  // The glyph as drawn on a canvas of Ratio device pixels per window pixel.
+  [[nodiscard]] const TBitmap& DeviceGlyph(double Ratio);
+  // Saves the Width x Height patch of Canvas whose top-left corner is Left, Top.
+  void SaveBackground(TCanvas& Canvas, int Left, int Top, int Width, int Height);
   // Puts the saved patch back where it was taken.
   void RestoreBackground(TCanvas& Canvas);
 
   std::unique_ptr<TBitmap> FGlyph;
+  std::unique_ptr<TBitmap> FScaledGlyph; // the glyph in device pixels, made at each show
   std::unique_ptr<TBitmap> FBackground;
   bool FVisible = true;
   TImageList* FImageList = nullptr; // not owned; may be null

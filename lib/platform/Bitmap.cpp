@@ -56,6 +56,10 @@ void TBitmap::SetSize(int Width, int Height) {
 
 TCanvas* TBitmap::Canvas() { return FCanvas.get(); }
 
+double TBitmap::PixelRatio() const { return FCanvas->PixelRatio(); }
+
+void TBitmap::SetPixelRatio(double Value) { FCanvas->SetPixelRatio(Value); }
+
 TColor TBitmap::Pixel(int X, int Y) const {
   FinishDrawing();
   if (X < 0 || Y < 0 || X >= FImage.width() || Y >= FImage.height()) return clNone;
@@ -92,6 +96,7 @@ void TBitmap::Assign(const TBitmap& Source) {
   FImage = Source.FImage; // shared until either side draws
   FWidth = Source.FWidth;
   FHeight = Source.FHeight;
+  FCanvas->SetPixelRatio(Source.PixelRatio());
   FTransparent = Source.FTransparent;
   FTransparentMode = Source.FTransparentMode;
   FTransparentColor = Source.FTransparentColor;

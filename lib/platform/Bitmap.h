@@ -54,7 +54,14 @@ public:
   // clDefault switches to automatic mode.
   void SetTransparentColor(TColor Value);
 
-  // Takes over a copy of Source's picture and transparency settings.
+  // Device pixels per window pixel of the picture (1 by default): drawing on
+  // the canvas makes pens and fonts that many pixels as large (see Canvas.h).
+  // The size stays in the picture's own pixels.
+  [[nodiscard]] double PixelRatio() const;
+  void SetPixelRatio(double Value);
+
+  // Takes over a copy of Source's picture, pixel ratio and transparency
+  // settings.
   void Assign(const TBitmap& Source);
 
   // The picture; any drawing still pending on the canvas is finished first.

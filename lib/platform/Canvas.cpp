@@ -165,13 +165,14 @@ TOutline OutlineOf(const TPen& Pen) {
   return Pen.Width() <= 1 ? olThin : olWide;
 }
 
-QPen QtPenOf(const TPen& Pen, bool Cosmetic) {
+QPen QtPenOf(const TPen& Pen, bool Cosmetic, double Ratio) {
   const TColor Color = Pen.Mode() == pmBlack   ? clBlack
                        : Pen.Mode() == pmWhite ? clWhite
                                                : Pen.Color();
   QPen Result(QColor::fromRgb(PixelOfColor(Color)));
   Result.setStyle(QtStyleOf(Pen.Style()));
-  Result.setWidth(Cosmetic ? 0 : std::clamp(Pen.Width(), 2, MaxPenWidth));
+  const double Wide = std::min<double>(Pen.Width(), MaxPenWidth) * Ratio;
+  Result.setWidth(Cosmetic ? 0 : std::clamp(static_cast<int>(std::lround(Wide)), 2, MaxPenWidth));
   Result.setCapStyle(Cosmetic ? Qt::FlatCap : Qt::RoundCap);
   Result.setJoinStyle(Qt::RoundJoin);
   return Result;
@@ -349,7 +350,27 @@ TPixels TCanvas::Pixels() const {
                             FStride / 4);
 }
 
-TFontFace& TCanvas::Face() { return FQt->Glyphs.Face(FFont); }
+TFontFace& TCanvas::Face() { return FQt->Glyphs.Face(FFont, FPixelRatio); }
+
+void TCanvas::SetPixelRatio(double Value) {
+  FPixelRatio = std::isfinite(Value) && Value >= 1.0 / 64 ? Value : 1;
+}
+
+int TCanvas::ThinThickness() const {
+  return std::max(1, static_cast<int>(std::lround(FPixelRatio)));
+}
+
+int DeviceLength(int Logical, double Ratio) {
+  // A hair below the product, so that 101 x 1.5 needs 152 pixels while
+  // 100 x 1.1 still needs 110 despite the product's rounding error.
+  const double Device = std::ceil(static_cast<double>(Logical) * Ratio - 1e-9);
+  return static_cast<int>(std::clamp<double>(Device, INT32_MIN, INT32_MAX));
+}
+
+int DevicePosition(int Logical, double Ratio) {
+  const double Device = std::nearbyint(static_cast<double>(Logical) * Ratio);
+  return static_cast<int>(std::clamp<double>(Device, INT32_MIN, INT32_MAX));
+}
 
 void TCanvas::StrokeOutline(const TPoint* Points, int Count, bool Closed) {
   switch (OutlineOf(FPen)) {
@@ -358,13 +379,14 @@ void TCanvas::StrokeOutline(const TPoint* Points, int Count, bool Closed) {
   case olThin:
     if (Bind())
       ThinPath(Pixels(), Points, Count, Closed,
-               {PixelOfColor(FPen.Color()), FPen.Mode(), FPen.Style()});
+               {PixelOfColor(FPen.Color()), FPen.Mode(), FPen.Style(), ThinThickness()});
     break;
   case olWide:
     if (QPainter* Painter = this->Painter()) {
-      FQt->Use(QtPenOf(FPen, false), QtModeOf(FPen.Mode()));
-      StrokeWide(*Painter, CentresOf(Points, Count), Closed, std::min(FPen.Width(), MaxPenWidth),
-                 FBoundWidth, FBoundHeight);
+      const QPen Wide = QtPenOf(FPen, false, FPixelRatio);
+      FQt->Use(Wide, QtModeOf(FPen.Mode()));
+      StrokeWide(*Painter, CentresOf(Points, Count), Closed, Wide.width(), FBoundWidth,
+                 FBoundHeight);
     }
     break;
   }
@@ -406,12 +428,16 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   }
   const TBrushFill Brush = FillOf(FBrush, FPen.Mode());
   const TOutline Outline = OutlineOf(FPen);
+  const bool Bands = Outline == olThin && ThinThickness() > 1 &&
+                     (FPen.Style() == psSolid || FPen.Style() == psInsideFrame);
   if (Bind()) {
-    const std::int64_t Inset = Outline == olNone ? 0 : 1;
+    const std::int64_t Inset = Outline == olNone ? 0 : Bands ? ThinThickness() : 1;
     FillBox(Pixels(), std::int64_t{X1} + Inset, std::int64_t{Y1} + Inset, std::int64_t{X2} - Inset,
             std::int64_t{Y2} - Inset, Brush.Fill);
   }
-  if (Outline != olNone) {
+  if (Bands) {
+    BoxOutlineBands(X1, Y1, X2, Y2, ThinThickness());
+  } else if (Outline != olNone) {
     // The outline runs through the centres of the box's outer pixels; a box
     // one pixel thin is a single line that must not go back over itself.
     if (std::int64_t{X2} - X1 == 1) {
@@ -426,6 +452,20 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     }
   }
   Changed();
+}
+
+void TCanvas::BoxOutlineBands(int X1, int Y1, int X2, int Y2, int Thickness) {
+  if (!Bind()) return;
+  const TFill Pen = TFill::Solid(PixelOfColor(FPen.Color()), FPen.Mode());
+  const std::int64_t Left = X1, Top = Y1, Right = X2, Bottom = Y2;
+  // Bands of a box thinner than two of them meet in the middle.
+  const std::int64_t Across = std::min<std::int64_t>(Thickness, (Bottom - Top + 1) / 2);
+  const std::int64_t Along = std::min<std::int64_t>(Thickness, (Right - Left + 1) / 2);
+  FillBox(Pixels(), Left, Top, Right, Top + Across, Pen);
+  FillBox(Pixels(), Left, std::max(Top + Across, Bottom - Across), Right, Bottom, Pen);
+  FillBox(Pixels(), Left, Top + Across, Left + Along, Bottom - Across, Pen);
+  FillBox(Pixels(), std::max(Left + Along, Right - Along), Top + Across, Right, Bottom - Across,
+          Pen);
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
@@ -444,11 +484,12 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
   const bool OwnOutline = Outline != olNone && (!QtOutline || !InQtRange);
   if (Bind()) {
     const TFill PenFill = TFill::Solid(PixelOfColor(FPen.Color()), FPen.Mode());
-    FillEllipse(Pixels(), X1, Y1, X2, Y2, Brush.Fill, OwnOutline ? &PenFill : nullptr);
+    FillEllipse(Pixels(), X1, Y1, X2, Y2, Brush.Fill, OwnOutline ? &PenFill : nullptr,
+                Outline == olThin ? ThinThickness() : 1);
   }
   if (QtOutline && !OwnOutline)
     if (QPainter* Painter = this->Painter()) {
-      FQt->Use(QtPenOf(FPen, Outline == olThin), QtModeOf(FPen.Mode()));
+      FQt->Use(QtPenOf(FPen, Outline == olThin, FPixelRatio), QtModeOf(FPen.Mode()));
       Painter->drawEllipse(QRectF(X1 + 0.5, Y1 + 0.5, double(X2) - X1 - 1, double(Y2) - Y1 - 1));
     }
   Changed();

@@ -9,6 +9,13 @@
 // on its image between drawing calls; Release closes it (the bitmap does that
 // before anyone reads or resizes the picture).
 //
+// A canvas may draw for a window shown at a device pixel ratio other than 1
+// (a high-density screen): its image then holds the window's device pixels,
+// and coordinates are those pixels, while pen widths and font sizes keep
+// their meaning at the window's own scale (a one-pixel pen draws as thick as
+// one window pixel, rounded to whole device pixels; a 10-point font is as
+// tall as at ratio 1). At ratio 1 every pixel is as without a ratio.
+//
 // Whoever owns the image should take it through Image() (or call Release)
 // before changing or replacing it. A canvas that finds its image changed
 // behind its back draws on the new pixels from its next call on; it never
@@ -104,6 +111,10 @@ public:
 
   [[nodiscard]] int Width() const;
   [[nodiscard]] int Height() const;
+  // Device pixels per window pixel (1 by default); see the top of this file.
+  [[nodiscard]] double PixelRatio() const { return FPixelRatio; }
+  // Ratios that are not finite or below 1/64 count as 1.
+  void SetPixelRatio(double Value);
   // The image drawn on, with every pending drawing finished.
   [[nodiscard]] QImage& Image();
 
@@ -119,6 +130,12 @@ private:
   // The bound pixels for the raster kernels; call after Bind.
   [[nodiscard]] TBufferView<std::uint32_t> Pixels() const;
   QPainter* Painter();
+  // How many device pixels thick a pen of at most one pixel draws.
+  [[nodiscard]] int ThinThickness() const;
+  // Draws the outline of a box with a thin solid pen thicker than one pixel
+  // as four bands inside the box that never overlap (so an exclusive-or
+  // mode drawn twice restores every pixel).
+  void BoxOutlineBands(int X1, int Y1, int X2, int Y2, int Thickness);
   // Draws the pen's lines through the points (closed: back to the first).
   void StrokeOutline(const TPoint* Points, int Count, bool Closed);
   [[nodiscard]] TFontFace& Face();
@@ -143,4 +160,12 @@ private:
   TFont FFont;
   TPoint FPenPos;
   std::function<void()> FOnChange;
+  double FPixelRatio = 1;
 };
+
+// The device pixels an image needs to cover Logical window pixels at Ratio
+// (rounded up, so the last window pixel is covered whole).
+[[nodiscard]] int DeviceLength(int Logical, double Ratio);
+// The device position of a window position at Ratio, rounded to the nearest
+// device pixel (halves to even, as the view rounds map positions).
+[[nodiscard]] int DevicePosition(int Logical, double Ratio);

@@ -2,9 +2,11 @@
 
 #include "Application.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -132,10 +134,33 @@ void TCustomControl::Refresh() {
   repaint();
 }
 
+double TCustomControl::PixelRatio() const {
+  return FPixelRatio > 0 ? FPixelRatio : devicePixelRatioF();
+}
+
+void TCustomControl::SetPixelRatio(double Value) {
+  FPixelRatio = std::isfinite(Value) && Value > 0 ? Value : 0;
+  FollowPixelRatio();
+}
+
+void TCustomControl::FollowPixelRatio() {
+  if (PixelRatio() == FFrontRatio) return;
+  ResizeFrontImage(width(), height());
+  Guarded(this, [this] { PixelRatioChanged(); });
+  Invalidate();
+}
+
+// The image covers the widget's device pixels; the canvas keeps its pens and
+// fonts at the widget's scale.
 void TCustomControl::ResizeFrontImage(int Width, int Height) {
-  if (FCanvas && FFrontImage.width() == Width && FFrontImage.height() == Height) return;
+  const double Ratio = PixelRatio();
+  Width = DeviceLength(std::max(Width, 0), Ratio);
+  Height = DeviceLength(std::max(Height, 0), Ratio);
+  if (FCanvas && FFrontImage.width() == Width && FFrontImage.height() == Height &&
+      FFrontRatio == Ratio)
+    return;
   if (FCanvas) FCanvas->Release();
-  QImage Resized(std::max(Width, 0), std::max(Height, 0), QImage::Format_RGB32);
+  QImage Resized(Width, Height, QImage::Format_RGB32);
   Resized.setDotsPerMeterX(3780);
   Resized.setDotsPerMeterY(3780);
   Resized.fill(Qt::white);
@@ -144,22 +169,47 @@ void TCustomControl::ResizeFrontImage(int Width, int Height) {
     Copy.drawImage(0, 0, FFrontImage);
   }
   FFrontImage = std::move(Resized);
+  FFrontRatio = Ratio;
   if (!FCanvas) {
     FCanvas = std::make_unique<TCanvas>(&FFrontImage);
     FCanvas->SetOnChange([this] { update(); });
   }
+  FCanvas->SetPixelRatio(Ratio);
   FDirty = true;
 }
 
 void TCustomControl::paintEvent(QPaintEvent*) {
+  // A window moved to a screen with another ratio may say so by no other
+  // event than this paint.
   Guarded(this, [this] {
+    FollowPixelRatio();
     if (FDirty) {
       FDirty = false;
       Paint();
     }
   });
+  // The image says how many of its pixels make a widget pixel, so Qt puts it
+  // 1:1 on the device pixels. Shown only reads the front image's pixels: a
+  // view over them takes the ratio without copying them.
+  const QImage& Front = FCanvas->Image();
+  QImage Shown(const_cast<uchar*>(Front.constBits()), Front.width(), Front.height(),
+               Front.bytesPerLine(), Front.format());
+  Shown.setDevicePixelRatio(FFrontRatio);
   QPainter Window(this);
-  Window.drawImage(0, 0, FCanvas->Image());
+  Window.drawImage(0, 0, Shown);
+}
+
+bool TCustomControl::event(QEvent* Event) {
+  const bool Handled = QWidget::event(Event);
+  // Qt tells a widget of another screen (and, in later versions, of another
+  // ratio on the same screen) by these events.
+  if (Event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+      || Event->type() == QEvent::DevicePixelRatioChange
+#endif
+  )
+    Guarded(this, [this] { FollowPixelRatio(); });
+  return Handled;
 }
 
 void TCustomControl::resizeEvent(QResizeEvent*) {

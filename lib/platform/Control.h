@@ -8,6 +8,13 @@
 // of its window: its Canvas draws on that image and asks Qt to present it;
 // Invalidate marks the control dirty, and the next paint event runs Paint
 // (once for any number of invalidations) before presenting the image.
+//
+// On a high-density screen the front image holds the window's device pixels
+// (its size times the device pixel ratio) and is presented 1:1 on them; the
+// canvas draws in device pixels (see Canvas.h). Sizes, positions and mouse
+// coordinates the control reports stay in the widget's own pixels. When the
+// window reaches a screen with another ratio, the image follows and the
+// control paints again.
 
 #include "Canvas.h"
 #include "Graphics.h"
@@ -82,8 +89,16 @@ public:
   void SetFocus() { setFocus(Qt::OtherFocusReason); }
   [[nodiscard]] bool Focused() const { return hasFocus(); }
 
+  // Device pixels per widget pixel: the one set by SetPixelRatio, otherwise
+  // the screen's.
+  [[nodiscard]] double PixelRatio() const;
+  // Fixes the ratio the control draws at (for pictures made at a chosen
+  // resolution, and for tests); 0 follows the screen again. Non-finite or
+  // negative values count as 0.
+  void SetPixelRatio(double Value);
+
   // The control's own canvas: drawing on it changes the window's picture at
-  // once (between paints too).
+  // once (between paints too). It draws in device pixels.
   [[nodiscard]] TCanvas* Canvas() { return FCanvas.get(); }
 
   [[nodiscard]] const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
@@ -116,6 +131,8 @@ protected:
   // A derived destructor calls this first, so nothing it destroys finds the
   // control still placed.
   void BeginDestruction() { FDestroying = true; }
+  // The front image was made anew for another pixel ratio; a paint follows.
+  virtual void PixelRatioChanged() {}
 
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -125,11 +142,16 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void keyReleaseEvent(QKeyEvent* Event) override;
+  bool event(QEvent* Event) override;
 
 private:
   void ResizeFrontImage(int Width, int Height);
+  // Makes the front image anew when the ratio differs from the one it has.
+  void FollowPixelRatio();
 
   QImage FFrontImage;
+  double FFrontRatio = 1; // the ratio FFrontImage was made for
+  double FPixelRatio = 0; // fixed by SetPixelRatio; 0 follows the screen
   std::unique_ptr<TCanvas> FCanvas;
   TColor FColor = clWindow;
   TCursor FCursor = crDefault;

@@ -12,17 +12,11 @@ namespace {
 
 constexpr int MaxFontPixels = 1024;
 
-int PixelSizeOf(int Points) {
-  // Points at 96 dpi, rounded half away from zero: 8 pt is 11 pixels.
-  const std::int64_t Size = Points == 0 ? 8 : std::abs(std::int64_t{Points});
-  return static_cast<int>(std::clamp<std::int64_t>((Size * 96 + 36) / 72, 1, MaxFontPixels));
-}
-
-QFont QtFontOf(const TFont& Font) {
+QFont QtFontOf(const TFont& Font, int PixelSize) {
   QFont Result; // Qt's default family, kept when the name is unknown
   const QString Family = DisplayText(Font.Name());
   if (!Family.isEmpty() && QFontDatabase::hasFamily(Family)) Result.setFamily(Family);
-  Result.setPixelSize(PixelSizeOf(Font.Size()));
+  Result.setPixelSize(PixelSize);
   Result.setBold((Font.Style() & fsBold) != 0);
   Result.setItalic((Font.Style() & fsItalic) != 0);
   Result.setUnderline((Font.Style() & fsUnderline) != 0);
@@ -32,6 +26,14 @@ QFont QtFontOf(const TFont& Font) {
 }
 
 } // namespace
+
+int FontPixelSize(int Points, double PixelRatio) {
+  // Points at 96 dpi: 8 pt is 11 pixels (a third is never a half, so the
+  // rounding at ratio 1 has no ties to break).
+  const double Size = Points == 0 ? 8 : std::abs(static_cast<double>(Points));
+  const double Pixels = std::round(Size * 96 / 72 * PixelRatio);
+  return static_cast<int>(std::clamp<double>(Pixels, 1, MaxFontPixels));
+}
 
 const TFontFace::TRun& TFontFace::Run(const QString& Text) {
   const auto Found = FRuns.find(Text);
@@ -94,12 +96,14 @@ TFontFace::TRun TFontFace::Rasterise(const QString& Text) const {
   return Result;
 }
 
-TFontFace& TGlyphCache::Find(const TFont& Font) {
+TFontFace& TGlyphCache::Find(const TFont& Font, double PixelRatio) {
+  const int PixelSize = FontPixelSize(Font.Size(), PixelRatio);
   const std::string Key =
-      Font.Name() + '\n' + std::to_string(Font.Size()) + '\n' + std::to_string(Font.Style());
+      Font.Name() + '\n' + std::to_string(PixelSize) + '\n' + std::to_string(Font.Style());
   std::unique_ptr<TFontFace>& Face = FFaces[Key];
-  if (!Face) Face = std::make_unique<TFontFace>(QtFontOf(Font));
+  if (!Face) Face = std::make_unique<TFontFace>(QtFontOf(Font, PixelSize));
   FLastFace = Face.get();
   FLastFont = Font;
+  FLastRatio = PixelRatio;
   return *FLastFace;
 }

@@ -76,19 +76,28 @@ private:
 };
 
 // The faces of the fonts a canvas has drawn with. Faces are told apart by
-// what shapes the glyphs; the colour is applied when drawing.
+// what shapes the glyphs, the size in device pixels included (a font drawn
+// at pixel ratio 2 is made at twice the pixel size); the colour is applied
+// when drawing.
 class TGlyphCache {
 public:
-  // Consecutive texts in one font (a layer's markers) find its face by
-  // comparing the font with the last one, field by field.
-  [[nodiscard]] TFontFace& Face(const TFont& Font) {
-    return FLastFace != nullptr && FLastFont == Font ? *FLastFace : Find(Font);
+  // Consecutive texts in one font at one ratio (a layer's markers) find its
+  // face by comparing the font with the last one, field by field.
+  [[nodiscard]] TFontFace& Face(const TFont& Font, double PixelRatio = 1) {
+    return FLastFace != nullptr && FLastRatio == PixelRatio && FLastFont == Font
+               ? *FLastFace
+               : Find(Font, PixelRatio);
   }
 
 private:
   std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
-  TFontFace& Find(const TFont& Font);
+  TFontFace& Find(const TFont& Font, double PixelRatio);
 
   TFont FLastFont;
-  TFontFace* FLastFace = nullptr; // FLastFont's face in FFaces
+  double FLastRatio = 1;
+  TFontFace* FLastFace = nullptr; // FLastFont's face at FLastRatio in FFaces
 };
+
+// The pixel size of a font of Points points at 96 dpi times PixelRatio,
+// rounded to the nearest pixel (0 points is 8; at least 1 pixel).
+[[nodiscard]] int FontPixelSize(int Points, double PixelRatio);

@@ -162,10 +162,11 @@ bool Paints(const TFill& Fill) {
   return Fill.Kind != fkNone && (Fill.Kind != fkPattern || !Fill.Pattern.Empty());
 }
 
-// A one-pixel pen's dash pattern in pixels (Qt's lengths); the phase runs on
-// along the lines of one drawing call.
+// A thin pen's dash pattern in pixels (Qt's lengths, each run Stretch times
+// as long for a pen that many pixels thick); the phase runs on along the
+// lines of one drawing call.
 struct TDash {
-  std::uint32_t Mask = 1; // bit I set: pixel I of the period is drawn
+  std::uint64_t Mask = 1; // bit I set: pixel I of the period is drawn
   int Period = 1;
   std::int64_t Phase = 0;
   [[nodiscard]] bool On(std::int64_t Step) const {
@@ -174,16 +175,20 @@ struct TDash {
   void Advance(std::int64_t Steps) { Phase = (Phase + Steps) % Period; }
 };
 
-TDash DashOf(TPenStyle Style) {
+TDash DashOf(TPenStyle Style, int Stretch) {
   // Runs of on and off pixels, starting with on.
-  auto Make = [](std::initializer_list<int> Runs) {
+  auto Make = [Stretch](std::initializer_list<int> Runs) {
+    int Total = 0;
+    for (const int Run : Runs) Total += Run;
+    // The longest pattern still fits the mask at any stretch.
+    const int Factor = std::clamp(Stretch, 1, 64 / Total);
     TDash Dash;
     Dash.Mask = 0;
     Dash.Period = 0;
     bool On = true;
     for (const int Run : Runs) {
-      for (int Index = 0; Index < Run; ++Index, ++Dash.Period)
-        if (On) Dash.Mask |= 1u << Dash.Period;
+      for (int Index = 0; Index < Run * Factor; ++Index, ++Dash.Period)
+        if (On) Dash.Mask |= std::uint64_t{1} << Dash.Period;
       On = !On;
     }
     return Dash;
@@ -203,10 +208,11 @@ TDash DashOf(TPenStyle Style) {
 }
 
 // The pixels of the line From -> To without To itself, one per step along
-// the longer axis. Only the steps inside the buffer are walked.
+// the longer axis (Thickness of them across it, from (Thickness - 1) / 2
+// before the line's pixel on). Only the steps inside the buffer are walked.
 template <class TOp>
 void PlotLine(const TPixels& Pixels, TPoint From, TPoint To, std::uint32_t Color, TOp Op,
-              TDash& Dash) {
+              TDash& Dash, int Thickness) {
   const std::int64_t DeltaX = std::int64_t{To.x} - From.x;
   const std::int64_t DeltaY = std::int64_t{To.y} - From.y;
   const std::int64_t Steps = std::max(std::abs(DeltaX), std::abs(DeltaY));
@@ -236,9 +242,18 @@ void PlotLine(const TPixels& Pixels, TPoint From, TPoint To, std::uint32_t Color
     auto Error = static_cast<std::int64_t>(Num - Quotient * Den);
     std::int64_t Major = Major0 + First * MajorStep;
     for (std::int64_t Step = First; Step < Last; ++Step) {
-      if (Minor >= 0 && Minor < MinorSize && Dash.On(Step)) {
-        std::uint32_t& Pixel = XMajor ? Pixels.Row(Minor)[Major] : Pixels.Row(Major)[Minor];
-        Pixel = Op(Color, Pixel);
+      if (Thickness == 1) {
+        if (Minor >= 0 && Minor < MinorSize && Dash.On(Step)) {
+          std::uint32_t& Pixel = XMajor ? Pixels.Row(Minor)[Major] : Pixels.Row(Major)[Minor];
+          Pixel = Op(Color, Pixel);
+        }
+      } else if (Dash.On(Step)) {
+        const std::int64_t Low = std::max<std::int64_t>(0, Minor - (Thickness - 1) / 2);
+        const std::int64_t High = std::min<std::int64_t>(MinorSize, Minor + Thickness / 2 + 1);
+        for (std::int64_t Across = Low; Across < High; ++Across) {
+          std::uint32_t& Pixel = XMajor ? Pixels.Row(Across)[Major] : Pixels.Row(Major)[Across];
+          Pixel = Op(Color, Pixel);
+        }
       }
       Major += MajorStep;
       Error += 2 * MinorDelta;
@@ -372,37 +387,43 @@ void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill
 }
 
 void FillEllipse(const TPixels& Pixels, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
-                 std::int64_t Y2, const TFill& Fill, const TFill* Outline) {
+                 std::int64_t Y2, const TFill& Fill, const TFill* Outline, int OutlineThickness) {
   const TEllipseRows Rows(X1, Y1, X2, Y2);
   const std::int64_t Top = std::max<std::int64_t>(Y1, 0);
   const std::int64_t Bottom = std::min<std::int64_t>(Y2, Pixels.Height());
-  auto Above = Rows.Row(Top - 1);
-  auto Here = Rows.Row(Top);
+  const int Thickness = std::max(1, OutlineThickness);
   for (std::int64_t Y = Top; Y < Bottom; ++Y) {
-    const auto Below = Rows.Row(Y + 1);
-    if (Outline == nullptr)
+    const auto Here = Rows.Row(Y);
+    if (Outline == nullptr) {
       FillBox(Pixels, Here.first, Y, Here.second, Y + 1, Fill);
-    else {
-      // The outline is the ellipse's pixels next to a pixel outside it.
-      std::int64_t InnerLeft = std::max({Here.first + 1, Above.first, Below.first});
-      std::int64_t InnerRight = std::min({Here.second - 1, Above.second, Below.second});
-      if (InnerLeft >= InnerRight) InnerLeft = InnerRight = Here.second;
-      FillBox(Pixels, InnerLeft, Y, InnerRight, Y + 1, Fill);
-      FillBox(Pixels, Here.first, Y, InnerLeft, Y + 1, *Outline);
-      FillBox(Pixels, InnerRight, Y, Here.second, Y + 1, *Outline);
+      continue;
     }
-    Above = Here;
-    Here = Below;
+    // The outline is the ellipse's pixels fewer than Thickness steps along a
+    // row or a column from a pixel outside it.
+    std::int64_t InnerLeft = Here.first + Thickness;
+    std::int64_t InnerRight = Here.second - Thickness;
+    for (int Step = 1; Step <= Thickness; ++Step)
+      for (const std::int64_t Other : {Y - Step, Y + Step}) {
+        const auto Row = Rows.Row(Other);
+        InnerLeft = std::max(InnerLeft, Row.first);
+        InnerRight = std::min(InnerRight, Row.second);
+      }
+    if (InnerLeft >= InnerRight) InnerLeft = InnerRight = Here.second;
+    FillBox(Pixels, InnerLeft, Y, InnerRight, Y + 1, Fill);
+    FillBox(Pixels, Here.first, Y, InnerLeft, Y + 1, *Outline);
+    FillBox(Pixels, InnerRight, Y, Here.second, Y + 1, *Outline);
   }
 }
 
 void ThinPath(const TPixels& Pixels, const TPoint* Points, int Count, bool Closed,
               const TThinPen& Pen) {
-  TDash Dash = DashOf(Pen.Style);
+  const int Thickness = std::max(1, Pen.Thickness);
+  TDash Dash = DashOf(Pen.Style, Thickness);
   WithRop(Pen.Mode, [&](auto Op) {
     for (int Index = 0; Index + 1 < Count; ++Index)
-      PlotLine(Pixels, Points[Index], Points[Index + 1], Pen.Color, Op, Dash);
-    if (Closed && Count > 1) PlotLine(Pixels, Points[Count - 1], Points[0], Pen.Color, Op, Dash);
+      PlotLine(Pixels, Points[Index], Points[Index + 1], Pen.Color, Op, Dash, Thickness);
+    if (Closed && Count > 1)
+      PlotLine(Pixels, Points[Count - 1], Points[0], Pen.Color, Op, Dash, Thickness);
   });
 }
 

@@ -94,19 +94,24 @@ void FillBox(const TPixels& Pixels, std::int64_t Left, std::int64_t Top, std::in
 void FillRegion(const TPixels& Pixels, const TPolygonRegion& Region, const TFill& Fill);
 
 // The pixels of an ellipse inscribed in [X1, X2) x [Y1, Y2): Fill inside,
-// and Outline, when given, on the ellipse's pixels next to a pixel outside it.
+// and Outline, when given, on the ellipse's pixels next to a pixel outside it
+// (fewer than OutlineThickness steps along a row or column from one).
 void FillEllipse(const TPixels& Pixels, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
-                 std::int64_t Y2, const TFill& Fill, const TFill* Outline);
+                 std::int64_t Y2, const TFill& Fill, const TFill* Outline,
+                 int OutlineThickness = 1);
 
-// How a one-pixel pen draws.
+// How a thin pen draws: one pixel thick, or a few on a finer image where the
+// line must look as heavy as one pixel at the window's own scale.
 struct TThinPen {
   std::uint32_t Color = OpaquePixel;
   TPenMode Mode = pmCopy;
   TPenStyle Style = psSolid; // dashes run on along the lines of one path
+  int Thickness = 1;         // pixels across the line; dashes stretch with it
 };
 
 // Lines through the points (closed: back to the first), each without its last
-// pixel, so paths joined end to start draw every pixel once.
+// pixel, so paths joined end to start draw every pixel once (at thickness 1;
+// thicker lines may cover a pixel twice where they turn).
 void ThinPath(const TPixels& Pixels, const TPoint* Points, int Count, bool Closed,
               const TThinPen& Pen);
 

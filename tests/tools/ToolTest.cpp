@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -214,6 +215,50 @@ TEST(LumaraRender, LabelsAddTheNamesInk) {
   EXPECT_GT(Changed, 10);
 }
 
+// --scale F paints the same view on F times the pixels: away from the
+// square's edges every pixel of the finer picture has the colour of the
+// pixel of the plain one that it lies in.
+TEST(LumaraRender, ScaleMakesTheSameViewFiner) {
+  QTemporaryDir Directory;
+  const auto Render = [&](const char* Scale) {
+    const QString Picture = Directory.filePath(QString("scale-") + Scale + ".png");
+    const TToolRun Run = RunTool(
+        {"render", Fixture("red_square.mif"), "-o", Picture, "--size", "100x50", "--scale", Scale});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    return QImage(Picture, "png");
+  };
+  const QImage Plain = Render("1");
+  ASSERT_EQ(Plain.size(), QSize(100, 50));
+  const auto Inside = [&](int X, int Y) {
+    for (int DY = -1; DY <= 1; ++DY)
+      for (int DX = -1; DX <= 1; ++DX)
+        if (IsRed(Plain.pixel(std::clamp(X + DX, 0, 99), std::clamp(Y + DY, 0, 49))) !=
+            IsRed(Plain.pixel(X, Y)))
+          return false;
+    return true;
+  };
+  const struct {
+    const char* Scale;
+    double Ratio;
+    QSize Size;
+  } Cases[] = {{"2", 2, {200, 100}}, {"1.5", 1.5, {150, 75}}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Scale);
+    const QImage Fine = Render(Case.Scale);
+    ASSERT_EQ(Fine.size(), Case.Size);
+    int Compared = 0;
+    for (int Y = 0; Y < Fine.height(); ++Y)
+      for (int X = 0; X < Fine.width(); ++X) {
+        const int PX = static_cast<int>((X + 0.5) / Case.Ratio);
+        const int PY = static_cast<int>((Y + 0.5) / Case.Ratio);
+        if (!Inside(PX, PY)) continue;
+        ++Compared;
+        EXPECT_EQ(IsRed(Fine.pixel(X, Y)), IsRed(Plain.pixel(PX, PY))) << X << ", " << Y;
+      }
+    EXPECT_GT(Compared, Fine.width() * Fine.height() / 2);
+  }
+}
+
 TEST(LumaraRender, RepeatPrintsTheMedianPaintTime) {
   QTemporaryDir Directory;
   const QString Picture = Directory.filePath("repeat.png");
@@ -267,6 +312,11 @@ TEST(LumaraErrors, SayWhatIsWrongAndFail) {
        2,
        "--center"},
       {"repeat_zero", {"render", Square, "-o", Picture, "--repeat", "0"}, 2, "--repeat: \"0\""},
+      {"scale_zero", {"render", Square, "-o", Picture, "--scale", "0"}, 2, "--scale: \"0\""},
+      {"scale_too_large_for_the_size",
+       {"render", Square, "-o", Picture, "--size", "10000x100", "--scale", "2"},
+       2,
+       "--scale: \"2\" is not a scale that keeps"},
       {"style_unknown",
        {"render", Square, "-o", Picture, "--style", "fancy"},
        2,
