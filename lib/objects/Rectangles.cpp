@@ -160,7 +160,11 @@ bool TRectangle::WithinRect(Extended RX0, Extended RY0, Extended RX1, Extended R
   return RX0 <= X0() && X1() <= RX1 && RY0 <= Y0() && Y1() <= RY1;
 }
 
-TRectReach TRectangle::IntersectsRectReach(TMapBounds& Box) const { return WithinRectReach(Box); }
+// The same box; asked without the virtual call, so that a derived class's
+// promise for the other question is never taken for this one.
+TRectReach TRectangle::IntersectsRectReach(TMapBounds& Box) const {
+  return TRectangle::WithinRectReach(Box);
+}
 
 TRectReach TRectangle::WithinRectReach(TMapBounds& Box) const {
   if (typeid(*this) != typeid(TRectangle)) return rrAnywhere;

@@ -496,6 +496,45 @@ TEST_F(RectSelectionTest, MeetingAndLyingWithinDifferWhereTheClassesSayTheyDo) {
   }
 }
 
+// A class of the host that answers one question its own way, with a
+// promise for it, and one that answers without a promise: neither lends a
+// promise of its base to a question it answers otherwise.
+class TOffsetSymbol : public TSymbol {
+public:
+  // Lies in a rectangle that holds the point 100 east of its position.
+  [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override {
+    return X0 <= X() + 100 && X() + 100 <= X1 && Y0 <= Y() && Y() <= Y1;
+  }
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override {
+    Box = {X() + 100, Y(), X() + 100, Y()};
+    return rrBox;
+  }
+};
+
+class TEverywhereRegion : public TRegion {
+public:
+  [[nodiscard]] bool IntersectsRect(Extended, Extended, Extended, Extended) const override {
+    return true;
+  }
+};
+
+TEST_F(RectSelectionTest, ClassesOfTheHostAnswerForThemselves) {
+  TMapLayer& Layer = *Map->Layers()->Add("", "mixed");
+  for (int Index = 0; Index < 200; ++Index) {
+    AddSymbol(Layer, Index % 20 - 50, Index / 20);
+    if (Index % 50 == 0) {
+      auto& Offset = static_cast<TSymbol&>(*Layer.NewObject(&NewMapObject<TOffsetSymbol>));
+      Offset.SetPosition(Index % 20 - 50, Index / 20);
+      AddObject<TEverywhereRegion>(Layer, {{{100, 80}, {101, 80}, {101, 81}}});
+    }
+  }
+  for (const TRect& R : {TRect{-51, -1, -30, 11}, TRect{49, -1, 70, 11}, TRect{0, 0, 1, 1}})
+    for (const TRectSelectMode Mode : {rsmIntersects, rsmWithin}) {
+      Select(R, Mode); // builds the index first
+      ExpectAsWalked(R, Mode);
+    }
+}
+
 // ----------------------------------------------------- events and handlers
 
 TEST_F(RectSelectionTest, TellsAsAddDoesAndKeepsWhatIsSelectedAlready) {
