@@ -499,14 +499,15 @@ TEST_F(RectSelectionTest, MeetingAndLyingWithinDifferWhereTheClassesSayTheyDo) {
 // A class of the host that answers one question its own way, with a
 // promise for it, and one that answers without a promise: neither lends a
 // promise of its base to a question it answers otherwise.
-class TOffsetSymbol : public TSymbol {
+class TOffsetRectangle : public TRectangle {
 public:
-  // Lies in a rectangle that holds the point 100 east of its position.
-  [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override {
-    return X0 <= X() + 100 && X() + 100 <= X1 && Y0 <= Y() && Y() <= Y1;
+  // Lies in a rectangle that holds it moved 100 east.
+  [[nodiscard]] bool WithinRect(Extended RX0, Extended RY0, Extended RX1,
+                                Extended RY1) const override {
+    return RX0 <= X0() + 100 && X1() + 100 <= RX1 && RY0 <= Y0() && Y1() <= RY1;
   }
   [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override {
-    Box = {X() + 100, Y(), X() + 100, Y()};
+    Box = {X0() + 100, Y0(), X1() + 100, Y1()};
     return rrBox;
   }
 };
@@ -523,8 +524,11 @@ TEST_F(RectSelectionTest, ClassesOfTheHostAnswerForThemselves) {
   for (int Index = 0; Index < 200; ++Index) {
     AddSymbol(Layer, Index % 20 - 50, Index / 20);
     if (Index % 50 == 0) {
-      auto& Offset = static_cast<TSymbol&>(*Layer.NewObject(&NewMapObject<TOffsetSymbol>));
-      Offset.SetPosition(Index % 20 - 50, Index / 20);
+      auto& Offset = static_cast<TRectangle&>(*Layer.NewObject(&NewMapObject<TOffsetRectangle>));
+      Offset.SetX0(Index % 20 - 50);
+      Offset.SetY0(Index / 20);
+      Offset.SetX1(Index % 20 - 49.5);
+      Offset.SetY1(Index / 20 + 0.5);
       AddObject<TEverywhereRegion>(Layer, {{{100, 80}, {101, 80}, {101, 81}}});
     }
   }
