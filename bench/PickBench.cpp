@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -41,6 +42,10 @@ struct TTownMap {
     Map->EndUpdate(false);
   }
   [[nodiscard]] TMapLayer& Layer(int Index = 0) const { return *Map->Layers()->GetLayer(Index); }
+};
+
+struct TSelectRect {
+  Extended X0, Y0, X1, Y1;
 };
 
 void PerObject(benchmark::State& State, std::chrono::steady_clock::duration Elapsed, int Objects) {
@@ -169,6 +174,89 @@ BENCHMARK(BM_FirstPickAfterPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// Rectangle selection on a million towns, through the layer's index and by
+// the walk over every object (a listening handler makes the map walk), in
+// turn in each iteration. The time is the index's; walk_per_index is the
+// walk's time over it, in CPU time of the thread (the machine is shared),
+// walk_ms the walk's own. Range: the rectangle's width in degrees (half as
+// high), centred on the first town. Each selection starts empty; emptying
+// it is not timed. Highlights are not drawn (full-repaint mode), so the
+// time is the search's and the selection's own.
+struct TRectRuns {
+  double Index = 0, Walk = 0; // seconds of CPU time
+  int Selected = 0;
+};
+
+TSelectRect TownRect(const TTownMap& Towns, double Width) {
+  const auto& Town = static_cast<const TSymbol&>(*Towns.Layer().GetObjects(0));
+  return {Town.X() - Width / 2, Town.Y() - Width / 4, Town.X() + Width / 2, Town.Y() + Width / 4};
+}
+
+double ThreadSeconds() {
+  timespec Now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
+
+double SelectTimed(TLumara& Map, const TSelectRect& R, bool ByWalk) {
+  if (ByWalk) Map.SetOnAddSelection([](TLumara*, TCustomMapObject*) {});
+  const double Started = ThreadSeconds();
+  Map.SelectObjectsInRect(R.X0, R.Y0, R.X1, R.Y1, false);
+  const double Elapsed = ThreadSeconds() - Started;
+  Map.SetOnAddSelection(nullptr);
+  return Elapsed;
+}
+
+void Report(benchmark::State& State, const TRectRuns& Runs) {
+  State.counters["walk_per_index"] = Runs.Walk / Runs.Index;
+  State.counters["walk_ms"] =
+      benchmark::Counter(Runs.Walk * 1e3, benchmark::Counter::kAvgIterations);
+  State.counters["selected"] = Runs.Selected;
+}
+
+void BM_SelectInRect(benchmark::State& State) {
+  TTownMap Towns(1'000'000);
+  Towns.Map->SetFastSelection(false);
+  const TSelectRect R = TownRect(Towns, static_cast<double>(State.range(0)));
+  Towns.Map->SelectObjectsInRect(R.X0, R.Y0, R.X1, R.Y1, true); // builds the index
+  TRectRuns Runs;
+  for (auto _ : State) {
+    Towns.Map->Selection()->Clear();
+    const double Index = SelectTimed(*Towns.Map, R, false);
+    Runs.Selected = Towns.Map->Selection()->Count();
+    Towns.Map->Selection()->Clear();
+    Runs.Walk += SelectTimed(*Towns.Map, R, true);
+    Runs.Index += Index;
+    State.SetIterationTime(Index);
+  }
+  Report(State, Runs);
+}
+BENCHMARK(BM_SelectInRect)
+    ->Arg(2)
+    ->Arg(180)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// The first rectangle selection on a fresh map builds the index; a walk on
+// the same map is the baseline.
+void BM_FirstSelectInRect(benchmark::State& State) {
+  TRectRuns Runs;
+  for (auto _ : State) {
+    TTownMap Towns(1'000'000);
+    Towns.Map->SetFastSelection(false);
+    const TSelectRect R = TownRect(Towns, 2);
+    Runs.Walk += SelectTimed(*Towns.Map, R, true);
+    Towns.Map->Selection()->Clear();
+    const double Index = SelectTimed(*Towns.Map, R, false);
+    Runs.Index += Index;
+    Runs.Selected = Towns.Map->Selection()->Count();
+    State.SetIterationTime(Index);
+  }
+  Report(State, Runs);
+}
+BENCHMARK(BM_FirstSelectInRect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_DeletePaintedLayer(benchmark::State& State) {
   const int Count = static_cast<int>(State.range(0));

@@ -500,6 +500,108 @@ void TLumara::SelectObjectsAtByWalk(Extended X, Extended Y) {
   }
 }
 
+namespace {
+
+// Notes what leaves the map while a rectangle walk is under way.
+class TDeparturesWatch {
+public:
+  explicit TDeparturesWatch(std::vector<TDepartures*>& Watches) : FWatches(Watches) {
+    FWatches.push_back(&FDepartures);
+  }
+  ~TDeparturesWatch() { std::erase(FWatches, &FDepartures); }
+  TDeparturesWatch(const TDeparturesWatch&) = delete;
+  TDeparturesWatch& operator=(const TDeparturesWatch&) = delete;
+  [[nodiscard]] const TDepartures& Departures() const { return FDepartures; }
+
+private:
+  std::vector<TDepartures*>& FWatches;
+  TDepartures FDepartures;
+};
+
+bool HasNaN(const TMapBounds& Rect) {
+  return std::isnan(Rect.MinX) || std::isnan(Rect.MinY) || std::isnan(Rect.MaxX) ||
+         std::isnan(Rect.MaxY);
+}
+
+} // namespace
+
+void TLumara::SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extended Y1,
+                                  bool ClearSelection, TRectSelectMode Mode) {
+  const TMapBounds Rect{std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1), std::max(Y0, Y1)};
+  TMapProgress Progress(this, 0, 0, "");
+  if (ClearSelection) FSelection->Clear();
+  FRectIndexes.Prune(*FLayers);
+  for (int LayerIndex = FLayers->Count() - 1; LayerIndex >= 0; --LayerIndex) {
+    // Handlers of the selection may delete layers and objects as we go.
+    if (LayerIndex >= FLayers->Count()) continue;
+    TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
+    if (!Layer->Selectable() || !Layer->ValidZoom()) continue;
+    // Selecting calls out only through OnAddSelection and the observers;
+    // with neither, what the index leaves out cannot come in meanwhile.
+    const bool Narrow = !FOnAddSelection && FDataLinks->Count() == 0 && !HasNaN(Rect);
+    if (!Narrow || !SelectInRectByIndex(*Layer, Rect, Mode)) SelectInRectByWalk(*Layer, Rect, Mode);
+  }
+  if (FFastSelection && FOnUpdate) FOnUpdate(this);
+  Progress.Finish();
+}
+
+void TLumara::SelectIfInRect(TCustomMapObject* Object, const TMapBounds& Rect,
+                             TRectSelectMode Mode) {
+  const bool Holds = Mode == rsmWithin
+                         ? Object->WithinRect(Rect.MinX, Rect.MinY, Rect.MaxX, Rect.MaxY)
+                         : Object->IntersectsRect(Rect.MinX, Rect.MinY, Rect.MaxX, Rect.MaxY);
+  if (Holds && !FSelection->Contains(Object)) FSelection->Add(Object, false);
+}
+
+// The layer's objects as they are when the walk begins; those that leave
+// the map meanwhile are skipped, and the walk ends when the layer leaves.
+void TLumara::SelectInRectByWalk(TMapLayer& Layer, const TMapBounds& Rect, TRectSelectMode Mode) {
+  std::vector<TCustomMapObject*> Objects;
+  Objects.reserve(static_cast<std::size_t>(Layer.GetObjectCount()));
+  for (const std::unique_ptr<TCustomMapObject>& Object : Layer) Objects.push_back(Object.get());
+  const TDeparturesWatch Watch(FDepartures);
+  const TDepartures& Departed = Watch.Departures();
+  for (TCustomMapObject* Object : Objects) {
+    if (Departed.Any()) {
+      if (Departed.LayerGone(&Layer) || FLayers->IndexOf(&Layer) < 0) return;
+      if (Departed.Gone(Object)) continue;
+    }
+    SelectIfInRect(Object, Rect, Mode);
+  }
+}
+
+// The candidates are the objects the walk would select while nothing
+// changes. When something does (an object's drawing of its highlight may
+// move or delete objects), the rest of the layer is walked as the walk
+// would: every entry after the current one that was there at the start.
+bool TLumara::SelectInRectByIndex(TMapLayer& Layer, const TMapBounds& Rect, TRectSelectMode Mode) {
+  const std::shared_ptr<TRectIndex> Index = FRectIndexes.For(&Layer, Mode);
+  std::vector<std::uint32_t> Entries;
+  if (!Index->Candidates(Layer, Rect, Entries)) return false;
+  const TInUse Busy = Index->Use();
+  const std::size_t Known = Index->EntryCount();
+  const TDeparturesWatch Watch(FDepartures);
+  const TDepartures& Departed = Watch.Departures();
+  const std::uint64_t Unchanged = FChangeCount;
+  // Whether the entry's object is still there to be asked.
+  const auto Present = [&](TCustomMapObject* Object) {
+    return Object && !(Departed.Any() && Departed.Gone(Object));
+  };
+  const auto LayerGone = [&] {
+    return Departed.Any() && (Departed.LayerGone(&Layer) || FLayers->IndexOf(&Layer) < 0);
+  };
+  for (const std::uint32_t Entry : Entries) {
+    if (TCustomMapObject* Object = Index->Entry(Entry); Present(Object))
+      SelectIfInRect(Object, Rect, Mode);
+    if (FChangeCount == Unchanged) continue;
+    for (std::size_t Later = Entry + 1; Later < Known && !LayerGone(); ++Later)
+      if (TCustomMapObject* Object = Index->Entry(Later); Present(Object))
+        SelectIfInRect(Object, Rect, Mode);
+    break;
+  }
+  return true;
+}
+
 void TLumara::ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) {
   if (Objects.empty()) return;
   TMapBounds Extent;
@@ -531,6 +633,8 @@ void TLumara::AddDisplayed(TCustomMapObject* MapObject) {
 
 void TLumara::ObjectGeometryChanged(const TCustomMapObject* MapObject) noexcept {
   FPickIndex.Moved(MapObject);
+  ++FChangeCount;
+  FRectIndexes.Moved(MapObject);
 }
 
 bool TLumara::IsSelected(const TCustomMapObject* MapObject) const {
@@ -545,17 +649,26 @@ void TLumara::UnselectLayer(const TMapLayer* Layer) { FSelection->RemoveLayer(La
 
 void TLumara::Forget(const TCustomMapObject* MapObject) noexcept {
   ++FLeaveCount;
+  ++FChangeCount;
+  FRectIndexes.Left(MapObject);
+  for (TDepartures* Departures : FDepartures) Departures->ObjectLeft(MapObject);
   FDisplayed->RemoveAll(MapObject);
   FSelection->RemoveAll(MapObject);
 }
 
 void TLumara::ForgetLayer(const TMapLayer* Layer) noexcept {
   ++FLeaveCount;
+  ++FChangeCount;
+  FRectIndexes.LayerLeft(Layer);
+  for (TDepartures* Departures : FDepartures) Departures->LayerLeft(Layer);
   FDisplayed->RemoveAllOfLayer(Layer);
   FSelection->RemoveAllOfLayer(Layer);
 }
 
 void TLumara::Notify(TMapDataLinkEvent Event, TObject* Sender) {
+  ++FChangeCount;
+  if (Event == mdlAddObject)
+    if (const auto* Layer = dynamic_cast<const TMapLayer*>(Sender)) FRectIndexes.Added(Layer);
   FDataLinks->TraceMapEvent(Event, Sender);
 }
 
@@ -564,6 +677,9 @@ void TLumara::LayerAdded(TMapLayer* Layer) {
 }
 
 void TLumara::BeforeDelLayer(TMapLayer* Layer, bool ConfirmDelete, bool& AllowDelete) {
+  // A layer made later may take the address of this one: its index goes now
+  // (refusing the deletion only costs building it again).
+  FRectIndexes.LayerLeft(Layer);
   if (FOnBeforeDelLayer) FOnBeforeDelLayer(this, Layer, ConfirmDelete, AllowDelete);
 }
 

@@ -11,6 +11,7 @@
 #include "MapHost.h"
 #include "MapLayer.h"
 #include "PickIndex.h"
+#include "RectIndex.h"
 #include "Selection.h"
 #include "ViewHistory.h"
 #include "ViewTransform.h"
@@ -180,6 +181,12 @@ public:
   void SelectObjectAt(Extended X, Extended Y, bool ClearSelection);
   // Adds every object under the map point in every selectable layer.
   void SelectObjectsAt(Extended X, Extended Y, bool ClearSelection);
+  // Adds every object of the layers shown and selectable that meets the
+  // rectangle (rsmIntersects) or lies in it (rsmWithin), as the objects'
+  // own IntersectsRect and WithinRect answer: layers from the top down, each
+  // layer's objects in order. The corners may come in any order.
+  void SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extended Y1, bool ClearSelection,
+                           TRectSelectMode Mode = rsmIntersects);
   // Centres the view on the objects' extent and fits it to the client width
   // or height, whichever the extent fills first; one repaint.
   void ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) override;
@@ -313,6 +320,14 @@ private:
   // index cannot narrow the search (then every object can).
   bool PickCandidates(Extended X, Extended Y);
   void SelectObjectsAtByWalk(Extended X, Extended Y);
+  // Selects what the rectangle selects among Layer's objects: by walking
+  // them all, or by walking the candidates of the layer's index (false when
+  // the index cannot narrow the search now). Handlers may change anything
+  // meanwhile.
+  void SelectInRectByWalk(TMapLayer& Layer, const TMapBounds& Rect, TRectSelectMode Mode);
+  bool SelectInRectByIndex(TMapLayer& Layer, const TMapBounds& Rect, TRectSelectMode Mode);
+  // Selects Object when the question holds and it is not selected yet.
+  void SelectIfInRect(TCustomMapObject* Object, const TMapBounds& Rect, TRectSelectMode Mode);
   // Fills FContext for drawing on Canvas with the current settings.
   void FillPaintContext(TCanvas& Canvas);
 
@@ -391,6 +406,13 @@ private:
   TPickIndex FPickIndex;
   std::unique_ptr<TLabelPass> FLabels; // made by the first paint that has layers
   std::vector<std::size_t> FPickSlots; // reused between picks
+
+  // Counts every change the map is told of (objects moved, added or gone,
+  // layers changed), so that a walk can tell that nothing changed.
+  std::uint64_t FChangeCount = 0;
+  TRectIndexes FRectIndexes;
+  // The departures noted for the rectangle walks under way; not owned.
+  std::vector<TDepartures*> FDepartures;
 };
 
 // Draws the zoom frame in not-xor mode: drawing it twice leaves the pixels

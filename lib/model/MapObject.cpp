@@ -5,7 +5,9 @@
 #include "Geometry.h"
 #include "MapLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 
 TCustomMapObject::TPin::TPin(TCustomMapObject& Object) : FObject(Object), FLayer(Object.FLayer) {
@@ -114,6 +116,73 @@ bool TCustomMapObject::Pickable(const TMapBounds& Box) {
 // The even-odd test never holds outside the rings' box.
 bool TCustomMapObject::PickBox(TMapBounds& Box) const {
   return typeid(*this) == typeid(TCustomMapObject) && PointsBox(Box);
+}
+
+// A part qualifies only where its four comparisons hold; with X0 <= X1 that
+// needs the rectangle to meet the part's bounds taken in order, inverted
+// (empty) bounds included. A NaN edge fails its comparison: never.
+TRectReach TCustomMapObject::PartBoundsReach(TMapBounds& Box) const {
+  Box = TMapBounds();
+  bool Any = false;
+  for (const TPart& Part : FParts) {
+    const TMapBounds& Bounds = Part.Points().Bounds();
+    if (std::isnan(Bounds.MinX) || std::isnan(Bounds.MinY) || std::isnan(Bounds.MaxX) ||
+        std::isnan(Bounds.MaxY))
+      continue;
+    Box.Widen(std::min(Bounds.MinX, Bounds.MaxX), std::min(Bounds.MinY, Bounds.MaxY));
+    Box.Widen(std::max(Bounds.MinX, Bounds.MaxX), std::max(Bounds.MinY, Bounds.MaxY));
+    Any = true;
+  }
+  return Any ? rrBox : rrNowhere;
+}
+
+// A vertex fails only by a comparison that holds, so a NaN coordinate binds
+// nothing: a rectangle holding every vertex spans their non-NaN X and Y
+// values, and an axis without any is free. No vertex: every rectangle.
+TRectReach TCustomMapObject::VerticesReach(TMapBounds& Box) const {
+  constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
+  Extended MinX = Infinity, MinY = Infinity, MaxX = -Infinity, MaxY = -Infinity;
+  bool AnyVertex = false;
+  for (const TPart& Part : FParts)
+    for (const TMapPoint& Point : Part.Points()) {
+      AnyVertex = true;
+      if (!std::isnan(Point.X())) {
+        MinX = std::min(MinX, Point.X());
+        MaxX = std::max(MaxX, Point.X());
+      }
+      if (!std::isnan(Point.Y())) {
+        MinY = std::min(MinY, Point.Y());
+        MaxY = std::max(MaxY, Point.Y());
+      }
+    }
+  if (!AnyVertex) return rrAnywhere;
+  if (MinX > MaxX) {
+    MinX = -Infinity;
+    MaxX = Infinity;
+  }
+  if (MinY > MaxY) {
+    MinY = -Infinity;
+    MaxY = Infinity;
+  }
+  Box = {MinX, MinY, MaxX, MaxY};
+  return rrBox;
+}
+
+TRectReach TCustomMapObject::BoxReach(const TMapBounds& Given, TMapBounds& Box) {
+  if (std::isnan(Given.MinX) || std::isnan(Given.MinY) || std::isnan(Given.MaxX) ||
+      std::isnan(Given.MaxY))
+    return rrNowhere;
+  Box = {std::min(Given.MinX, Given.MaxX), std::min(Given.MinY, Given.MaxY),
+         std::max(Given.MinX, Given.MaxX), std::max(Given.MinY, Given.MaxY)};
+  return rrBox;
+}
+
+TRectReach TCustomMapObject::IntersectsRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TCustomMapObject) ? PartBoundsReach(Box) : rrAnywhere;
+}
+
+TRectReach TCustomMapObject::WithinRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TCustomMapObject) ? VerticesReach(Box) : rrAnywhere;
 }
 
 void TCustomMapObject::Paint() {

@@ -18,6 +18,10 @@ class TMapLayer;
 // segment, or beside the marker it drew.
 enum TLabelPlacement : std::uint8_t { lpArea, lpLine, lpMarker };
 
+// Where a rectangle question of an object can answer true: for no
+// rectangle, only for rectangles that meet a box, or anywhere (no promise).
+enum TRectReach : std::uint8_t { rrNowhere, rrBox, rrAnywhere };
+
 class TCustomMapObject : public TObject, private TGeometryWatcher {
 public:
   TCustomMapObject();
@@ -140,6 +144,16 @@ public:
   static constexpr int PickReach = 3;
   [[nodiscard]] virtual bool PickBox(TMapBounds& Box) const;
 
+  // Where the rectangle questions can hold, for indexes over many objects:
+  // for a rectangle with X0 <= X1, Y0 <= Y1 and no NaN, IntersectsRect
+  // (WithinRect) answers true only when rrAnywhere, or when rrBox and the
+  // rectangle meets Box (closed; Box is ordered, its edges may be infinite).
+  // rrAnywhere is also the answer of a class that makes no promise. Like
+  // PickBox, a class answers for itself only. Whatever changes where the
+  // questions hold tells the map, as moved points do.
+  [[nodiscard]] virtual TRectReach IntersectsRectReach(TMapBounds& Box) const;
+  [[nodiscard]] virtual TRectReach WithinRectReach(TMapBounds& Box) const;
+
   // How the object's label is placed; markers also tell the window cell
   // their last drawing covered, which labels keep clear of.
   [[nodiscard]] virtual TLabelPlacement LabelPlacement() const { return lpArea; }
@@ -151,6 +165,17 @@ protected:
   [[nodiscard]] bool PointsBox(TMapBounds& Box) const;
   // Finite, and small enough that hit tests compute on it without overflow.
   [[nodiscard]] static bool Pickable(const TMapBounds& Box);
+  // Where the general forms of the rectangle questions can hold: the parts'
+  // bounds (each put in order), and the span of the vertices.
+  [[nodiscard]] TRectReach PartBoundsReach(TMapBounds& Box) const;
+  [[nodiscard]] TRectReach VerticesReach(TMapBounds& Box) const;
+  // The reach of a question that holds only for rectangles meeting Given
+  // (compared edge by edge, whichever way round its edges lie): Given put
+  // in order, or nowhere when an edge is NaN.
+  [[nodiscard]] static TRectReach BoxReach(const TMapBounds& Given, TMapBounds& Box);
+  // Something beyond the points that the spatial questions read changed (a
+  // radius): the map learns of it as of moved points.
+  void ShapeChanged() noexcept { GeometryChanged(); }
   // Where and how to draw now; only while the object has a map.
   [[nodiscard]] const TPaintContext& PaintContext() const { return FMap->PaintContext(); }
 

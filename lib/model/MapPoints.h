@@ -247,7 +247,11 @@ private:
     Changed();
   }
   inline void Changed() const;
-  void BoundsChanged() { FCoverage = cvUnknown; }
+  // Bounds set by hand change where the general rectangle test holds.
+  void BoundsChanged() {
+    FCoverage = cvUnknown;
+    Changed();
+  }
 
   [[nodiscard]] int Capacity() const { return FInBlock ? FBlock.Capacity : 1; }
   [[nodiscard]] TMapPoint* Data() { return FInBlock ? FBlock.Points : &FInline; }

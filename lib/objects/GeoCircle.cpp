@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -201,4 +202,16 @@ bool TGeoCircle::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) 
   if (!Points) return TCustomMapObject::WithinRect(X0, Y0, X1, Y1);
   const TMapBounds Box = Enclosing(*Points);
   return X0 <= Box.MinX && Box.MaxX <= X1 && Y0 <= Box.MinY && Box.MaxY <= Y1;
+}
+
+TRectReach TGeoCircle::IntersectsRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TGeoCircle)) return rrAnywhere;
+  const TMapPoints* Points = Corners();
+  return Points ? BoxReach(Enclosing(*Points), Box) : PartBoundsReach(Box);
+}
+
+TRectReach TGeoCircle::WithinRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TGeoCircle)) return rrAnywhere;
+  const TMapPoints* Points = Corners();
+  return Points ? BoxReach(Enclosing(*Points), Box) : VerticesReach(Box);
 }

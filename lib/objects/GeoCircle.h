@@ -49,6 +49,9 @@ public:
   [[nodiscard]] bool IntersectsRect(Extended X0, Extended Y0, Extended X1,
                                     Extended Y1) const override;
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
+  // Both hold only for rectangles meeting the enclosing rectangle.
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
 
 private:
   // Half-extents of the enclosing rectangle in degrees.

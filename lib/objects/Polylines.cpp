@@ -161,3 +161,20 @@ void TRegion::DrawSelection() {
   TCustomMapObject::DrawSelection();
   Draw();
 }
+
+// Both answer the rectangle questions by the general rules.
+TRectReach TPolyline::IntersectsRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TPolyline) ? PartBoundsReach(Box) : rrAnywhere;
+}
+
+TRectReach TPolyline::WithinRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TPolyline) ? VerticesReach(Box) : rrAnywhere;
+}
+
+TRectReach TRegion::IntersectsRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TRegion) ? PartBoundsReach(Box) : rrAnywhere;
+}
+
+TRectReach TRegion::WithinRectReach(TMapBounds& Box) const {
+  return typeid(*this) == typeid(TRegion) ? VerticesReach(Box) : rrAnywhere;
+}

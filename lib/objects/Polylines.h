@@ -14,6 +14,8 @@ public:
   // points included, measured on the window; false without a map.
   [[nodiscard]] bool ContainsPoint(Extended X, Extended Y) const override;
   [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
 };
 
 // Filled as the exclusive-or of its rings (an inner ring is a hole, a second
@@ -24,4 +26,6 @@ public:
   void Draw() override;
   void DrawSelection() override;
   [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
 };

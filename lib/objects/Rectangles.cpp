@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 namespace {
 
@@ -159,6 +160,17 @@ bool TRectangle::WithinRect(Extended RX0, Extended RY0, Extended RX1, Extended R
   return RX0 <= X0() && X1() <= RX1 && RY0 <= Y0() && Y1() <= RY1;
 }
 
+// The same box; asked without the virtual call, so that a derived class's
+// promise for the other question is never taken for this one.
+TRectReach TRectangle::IntersectsRectReach(TMapBounds& Box) const {
+  return TRectangle::WithinRectReach(Box);
+}
+
+TRectReach TRectangle::WithinRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TRectangle)) return rrAnywhere;
+  return BoxReach({X0(), Y0(), X1(), Y1()}, Box);
+}
+
 // ------------------------------------------------------------------- TCircle
 
 TCircle::TCircle() {
@@ -192,9 +204,11 @@ void TCircle::BoundsToDisc() {
   Parts().SetBounds(Square);
 }
 
+// The questions read the radius also without a centre point.
 void TCircle::SetRadius(Extended Value) {
   FRadius = Value;
   if (Parts().Count() > 0 && Parts()[0].Points().Count() > 0) BoundsToDisc();
+  ShapeChanged();
 }
 
 Extended TCircle::GetX() { return CentrePoint(0, 0).X(); }
@@ -265,4 +279,24 @@ bool TCircle::IntersectsRect(Extended X0, Extended Y0, Extended X1, Extended Y1)
 
 bool TCircle::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
   return X0 < X() - Reach() && X() + Reach() < X1 && Y0 < Y() - Reach() && Y() + Reach() < Y1;
+}
+
+// The nearest point of the rectangle lies in the disc only within the
+// radius of the centre along each axis. The margin lies far beyond the
+// rounding of the distance test (and beyond its underflow), so the box
+// holds every rectangle the test lets through.
+TRectReach TCircle::IntersectsRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TCircle)) return rrAnywhere;
+  const Extended CX = X(), CY = Y(), R = Reach();
+  if (std::isnan(CX) || std::isnan(CY) || std::isnan(R)) return rrNowhere;
+  if (std::isinf(CX) || std::isinf(CY) || std::isinf(R)) return rrAnywhere;
+  const Extended Margin = (std::fabs(CX) + std::fabs(CY) + R) * 0x1p-56L + 0x1p-8000L;
+  const Extended Within = R + Margin;
+  return BoxReach({CX - Within, CY - Within, CX + Within, CY + Within}, Box);
+}
+
+// The same square the test compares with, its sides computed alike.
+TRectReach TCircle::WithinRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TCircle)) return rrAnywhere;
+  return BoxReach({X() - Reach(), Y() - Reach(), X() + Reach(), Y() + Reach()}, Box);
 }

@@ -46,6 +46,9 @@ public:
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
   // ContainsRect is the base four-corner test: the given rectangle lies in
   // this one.
+  // Both rectangle questions hold only for rectangles meeting this one.
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
 
 private:
   // Corner Index (0 or 1), (0, 0) when missing.
@@ -91,6 +94,9 @@ public:
                                     Extended Y1) const override;
   // The square around the disc lies strictly inside the rectangle.
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
+  // Both hold only for rectangles meeting the square around the disc.
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
   // ContainsRect is the base four-corner test: all four corners of the
   // rectangle lie in the disc.
 

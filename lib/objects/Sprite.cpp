@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
@@ -210,6 +211,18 @@ bool TSprite::ContainsPoint(Extended QX, Extended QY) const {
 
 bool TSprite::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const {
   return X0 <= X() && X() <= X1 && Y0 <= Y() && Y() <= Y1;
+}
+
+// IntersectsRect never holds; WithinRect only where the rectangle holds the
+// position.
+TRectReach TSprite::IntersectsRectReach(TMapBounds&) const {
+  return typeid(*this) == typeid(TSprite) ? rrNowhere : rrAnywhere;
+}
+
+TRectReach TSprite::WithinRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TSprite)) return rrAnywhere;
+  const TMapPoint Where = Position();
+  return BoxReach({Where.X(), Where.Y(), Where.X(), Where.Y()}, Box);
 }
 
 bool TSprite::Intersects(const TCustomMapObject&) const { return false; }

@@ -140,4 +140,16 @@ bool TSymbol::WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) con
   return X0 <= Where.X() && Where.X() <= X1 && Y0 <= Where.Y() && Where.Y() <= Y1;
 }
 
+// The same test; asked without the virtual call, so that a derived class's
+// promise for the other question is never taken for this one.
+TRectReach TSymbol::IntersectsRectReach(TMapBounds& Box) const {
+  return TSymbol::WithinRectReach(Box);
+}
+
+TRectReach TSymbol::WithinRectReach(TMapBounds& Box) const {
+  if (typeid(*this) != typeid(TSymbol)) return rrAnywhere;
+  const TMapPoint Where = Position();
+  return BoxReach({Where.X(), Where.Y(), Where.X(), Where.Y()}, Box);
+}
+
 bool TSymbol::ContainsRect(Extended, Extended, Extended, Extended) const { return false; }

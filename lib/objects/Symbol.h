@@ -41,6 +41,9 @@ public:
   [[nodiscard]] bool ContainsRect(Extended X0, Extended Y0, Extended X1,
                                   Extended Y1) const override;
   [[nodiscard]] bool PickBox(TMapBounds& Box) const override;
+  // Both questions hold only where the rectangle holds the position.
+  [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
+  [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
   [[nodiscard]] TLabelPlacement LabelPlacement() const override { return lpMarker; }
   // The marker's text cell as the last Draw wrote it.
   [[nodiscard]] TRect DrawnCell() const override { return FDrawnCell; }
