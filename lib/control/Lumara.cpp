@@ -536,9 +536,9 @@ void TLumara::SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extende
     if (LayerIndex >= FLayers->Count()) continue;
     TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
     if (!Layer->Selectable() || !Layer->ValidZoom()) continue;
-    // Selecting calls out only through OnAddSelection and the observers;
-    // with neither, what the index leaves out cannot come in meanwhile.
-    const bool Narrow = !FOnAddSelection && FDataLinks->Count() == 0 && !HasNaN(Rect);
+    // What the listeners of the selection change is counted as it happens,
+    // and the index path then walks the rest of the layer.
+    const bool Narrow = !HasNaN(Rect);
     if (!Narrow || !SelectInRectByIndex(*Layer, Rect, Mode)) SelectInRectByWalk(*Layer, Rect, Mode);
   }
   if (FFastSelection && FOnUpdate) FOnUpdate(this);
