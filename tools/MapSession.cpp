@@ -74,11 +74,15 @@ std::optional<TMapBounds> VertexBounds(const TMapLayer& Layer) {
       const TMapPoints& Points = Part.Points();
       if (Points.Count() == 0) continue;
       Any = true;
-      if (const TMapBounds Box = Points.Bounds(); BoundsStandForPoints(Points, Box))
+      if (Points.Count() == 1) {
+        const TMapPoint& Point = *Points.begin(); // its bounds cost more than the walk
+        Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
+      } else if (const TMapBounds Box = Points.Bounds(); BoundsStandForPoints(Points, Box)) {
         Widen(Bounds, Box);
-      else
+      } else {
         for (const TMapPoint& Point : Points)
           Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
+      }
     }
   if (!Any) return std::nullopt;
   return Bounds;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -11,8 +12,17 @@
 
 namespace {
 
-// Bounds compared to the bit, so that 0 and -0 or two NaNs are told apart.
-bool SameBits(Extended A, Extended B) { return std::memcmp(&A, &B, 10) == 0; }
+// Values compared to the bit, so that 0 and -0 or two NaNs are told apart:
+// the 64 bits of the mantissa, then the 16 of sign and exponent.
+bool SameBits(Extended A, Extended B) {
+  std::uint64_t MantissaA = 0, MantissaB = 0;
+  std::uint16_t ExponentA = 0, ExponentB = 0;
+  std::memcpy(&MantissaA, &A, sizeof MantissaA);
+  std::memcpy(&MantissaB, &B, sizeof MantissaB);
+  std::memcpy(&ExponentA, reinterpret_cast<const char*>(&A) + 8, sizeof ExponentA);
+  std::memcpy(&ExponentB, reinterpret_cast<const char*>(&B) + 8, sizeof ExponentB);
+  return MantissaA == MantissaB && ExponentA == ExponentB;
+}
 
 bool SameBits(const TMapBounds& A, const TMapBounds& B) {
   return SameBits(A.MinX, B.MinX) && SameBits(A.MinY, B.MinY) && SameBits(A.MaxX, B.MaxX) &&
@@ -71,7 +81,8 @@ TParts* TMapPoints::Follower() const {
 
 TMapPoints::TExtra& TMapPoints::Extra() const {
   if (!FHasExtra) {
-    FExtra = new TExtra{FOwner, {}, false, false, {}};
+    auto Made = std::make_unique<TExtra>(TExtra{FOwner, {}, false, false, {}});
+    std::construct_at(&FExtra, std::move(Made)); // in the owner's place
     FHasExtra = true;
   }
   return *FExtra;
@@ -84,7 +95,7 @@ void TMapPoints::TrimExtra() noexcept {
 void TMapPoints::FreeExtra() noexcept {
   if (!FHasExtra) return;
   TParts* const Parts = FExtra->Owner;
-  delete FExtra;
+  std::destroy_at(&FExtra);
   FHasExtra = false;
   FOwner = Parts;
 }
@@ -170,10 +181,16 @@ void TMapPoints::SetBounds(const TMapBounds& Value) {
 void TMapPoints::Move(int Index, bool IsX, Extended Value) {
   CheckIndex(Index);
   const TMapPoint& Point = Data()[Index];
-  if (!SameBits(IsX ? Point.X() : Point.Y(), Value)) {
-    KeepBounds(); // they stay where they were
-    FExact = false;
+  if (SameBits(IsX ? Point.X() : Point.Y(), Value) && !StoredBounds()) {
+    // The bounds of a lone point cover it unless a coordinate is NaN.
+    if (!Ordered(Point.X(), Point.Y()))
+      FCoverage = cvUncovered;
+    else if (FCoverage == cvUncovered)
+      FCoverage = cvUnknown;
+    return Changed();
   }
+  KeepBounds(); // they stay where they were, also for a point that moved
+  if (!SameBits(IsX ? Point.X() : Point.Y(), Value)) FExact = false;
   TMapPoint& Target = Data()[Index];
   if (IsX)
     Target.SetX(Value);
@@ -218,7 +235,8 @@ void TMapPoints::Take(TMapPoints& Other) noexcept {
   Other.FExact = true;
   FHasExtra = Other.FHasExtra;
   if (FHasExtra) {
-    FExtra = Other.FExtra;
+    std::construct_at(&FExtra, std::move(Other.FExtra));
+    std::destroy_at(&Other.FExtra);
     Other.FHasExtra = false;
     Other.FOwner = FExtra->Owner;
   } else {
@@ -361,7 +379,7 @@ TParts::~TParts() {
 void TParts::FreeExtra() noexcept {
   if (!FHasExtra) return;
   TGeometryWatcher* const Watching = FExtra->Watcher;
-  delete FExtra;
+  std::destroy_at(&FExtra);
   FHasExtra = false;
   FWatcher = Watching;
 }
@@ -375,7 +393,8 @@ TMapBounds TParts::Bounds() const {
 TMapBounds& TParts::KeepBounds() {
   if (FItems.InBlock()) return FItems.Header();
   if (!FHasExtra) {
-    FExtra = new TExtra{FWatcher, Bounds()};
+    auto Made = std::make_unique<TExtra>(TExtra{FWatcher, Bounds()});
+    std::construct_at(&FExtra, std::move(Made)); // in the watcher's place
     FHasExtra = true;
   }
   return FExtra->Bounds;

@@ -108,7 +108,7 @@ struct TPartBoundsReport {
 // point each cost no block for it.
 class TMapPoints {
 public:
-  TMapPoints() = default;
+  TMapPoints() {} // NOLINT: the union starts with the owner
   ~TMapPoints() { FreeExtra(); }
   TMapPoints(const TMapPoints&) = delete;
   TMapPoints& operator=(const TMapPoints&) = delete;
@@ -274,7 +274,7 @@ private:
     // Not owned: the part list of the part holding the points, told of each
     // added point while no handler is set.
     TParts* FOwner = nullptr;
-    mutable TExtra* FExtra; // owned, while FHasExtra
+    mutable std::unique_ptr<TExtra> FExtra; // while FHasExtra
   };
 };
 
@@ -318,7 +318,7 @@ private:
 // stores none.
 class TParts {
 public:
-  TParts() = default;
+  TParts() {} // NOLINT: the union starts with the watcher
   ~TParts();
   // Parts point back here: the list stays where it was made.
   TParts(const TParts&) = delete;
@@ -427,7 +427,7 @@ private:
   bool FHasExtra = false;
   union {
     TGeometryWatcher* FWatcher = nullptr; // not owned
-    TExtra* FExtra;                       // owned, while FHasExtra
+    std::unique_ptr<TExtra> FExtra;       // while FHasExtra
   };
 };
 
