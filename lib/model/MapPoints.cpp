@@ -49,6 +49,17 @@ const TMapBounds* TMapPoints::StoredBounds() const {
   return nullptr;
 }
 
+// As SameBits(Bounds(), Value), without making the bounds of a lone point.
+bool TMapPoints::BoundsAre(const TMapBounds& Value) const {
+  if (const TMapBounds* const Stored = StoredBounds()) return SameBits(*Stored, Value);
+  if (Count() == 0) return SameBits(TMapBounds(), Value);
+  const TMapPoint& Point = *Data();
+  return SameBits(Value.MinX, std::min(Point.X(), InvertedMin)) &&
+         SameBits(Value.MinY, std::min(Point.Y(), InvertedMin)) &&
+         SameBits(Value.MaxX, std::max(Point.X(), InvertedMax)) &&
+         SameBits(Value.MaxY, std::max(Point.Y(), InvertedMax));
+}
+
 TMapBounds TMapPoints::Bounds() const {
   const TMapBounds* const Stored = StoredBounds();
   return Stored ? *Stored : FollowedBounds();
@@ -171,7 +182,7 @@ void TMapPoints::SetOnAddPoint(TAddPointEvent Value) {
 
 void TMapPoints::SetBounds(const TMapBounds& Value) {
   FCoverage = cvUnknown;
-  if (SameBits(Bounds(), Value)) return; // what they promise stays true
+  if (BoundsAre(Value)) return; // what they promise stays true
   if (TParts* const Parts = Follower()) Parts->KeepBounds();
   KeepBounds() = Value;
   FExact = false;
@@ -414,7 +425,9 @@ void TParts::FollowIfSame() {
 }
 
 void TParts::SetBounds(const TMapBounds& Value) {
-  if (SameBits(Bounds(), Value)) return;
+  const bool Same =
+      FollowsPart() && Count() == 1 ? Data()->Points().BoundsAre(Value) : SameBits(Bounds(), Value);
+  if (Same) return;
   KeepBounds() = Value;
   FollowIfSame();
 }

@@ -223,6 +223,7 @@ private:
   [[nodiscard]] TMapBounds FollowedBounds() const;
   [[nodiscard]] bool FollowedBoundsAreExact() const;
   [[nodiscard]] const TMapBounds* StoredBounds() const;
+  [[nodiscard]] bool BoundsAre(const TMapBounds& Value) const;
   // The stored bounds, stored first (as they stand) if they were not.
   TMapBounds& KeepBounds();
   // Stores no bounds where following the points gives the same ones.
