@@ -58,15 +58,32 @@ TMapLayer& TMapSession::Load(const QString& FileName, TLoadMode Mode) {
   return *Layer;
 }
 
+// Whether a list's own bounds stand for a walk over its points. The walk
+// keeps the first of equal extremes and the list the last, which differ
+// only for 0 and -0; so a bound at zero sends us walking.
+bool BoundsStandForPoints(const TMapPoints& Points, const TMapBounds& Box) {
+  return Points.BoundsAreExact() && Box.MinX != 0 && Box.MinY != 0 && Box.MaxX != 0 &&
+         Box.MaxY != 0;
+}
+
 std::optional<TMapBounds> VertexBounds(const TMapLayer& Layer) {
   TMapBounds Bounds;
   bool Any = false;
   for (const auto& Object : Layer)
-    for (const TPart& Part : Object->Parts())
-      for (const TMapPoint& Point : Part.Points()) {
+    for (const TPart& Part : Object->Parts()) {
+      const TMapPoints& Points = Part.Points();
+      if (Points.Count() == 0) continue;
+      Any = true;
+      if (Points.Count() == 1) {
+        const TMapPoint& Point = *Points.begin(); // its bounds cost more than the walk
         Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
-        Any = true;
+      } else if (const TMapBounds Box = Points.Bounds(); BoundsStandForPoints(Points, Box)) {
+        Widen(Bounds, Box);
+      } else {
+        for (const TMapPoint& Point : Points)
+          Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
       }
+    }
   if (!Any) return std::nullopt;
   return Bounds;
 }

@@ -6,8 +6,8 @@ namespace {
 
 // Crossings of one ring with the ray from (X, Y) towards smaller X.
 int RingCrossings(const TMapPoints& Ring, Extended X, Extended Y) {
-  if ((X < Ring.MinX() || X > Ring.MaxX() || Y <= Ring.MinY() || Y > Ring.MaxY()) &&
-      Ring.BoundsCoverPoints()) {
+  const TMapBounds Box = Ring.Bounds();
+  if ((X < Box.MinX || X > Box.MaxX || Y <= Box.MinY || Y > Box.MaxY) && Ring.BoundsCoverPoints()) {
     // Left of the ring, or outside its height range, nothing is crossed; to
     // its right every edge is crossed and a closed ring is crossed evenly.
     return 0;
@@ -37,9 +37,8 @@ bool RingsContainPoint(const TParts& Parts, Extended X, Extended Y) {
 
 bool PartBoundsMeetRect(const TParts& Parts, Extended X0, Extended Y0, Extended X1, Extended Y1) {
   for (const TPart& Part : Parts) {
-    const TMapPoints& Points = Part.Points();
-    if (X0 <= Points.MaxX() && Points.MinX() <= X1 && Y0 <= Points.MaxY() && Points.MinY() <= Y1)
-      return true;
+    const TMapBounds Box = Part.Points().Bounds();
+    if (X0 <= Box.MaxX && Box.MinX <= X1 && Y0 <= Box.MaxY && Box.MinY <= Y1) return true;
   }
   return false;
 }

@@ -9,6 +9,13 @@
 // or moving a point with SetX/SetY leaves them as they are; only the explicit
 // bound setters change them otherwise.
 
+// Where the bounds are still what widening fresh bounds by the points gives
+// and that answer is cheap (a list of at most one point; a part list of one
+// part, whose points report to it), a list stores none and answers them from
+// what it holds, to the bit. A list stores its bounds before a change would
+// make the two differ: bounds set by hand, the only point moved, deleted or
+// cleared away, a second point or part added.
+//
 // Bounds are a promise that speed shortcuts rely on (a list wholly inside
 // the view needs no clipping; a ring whose bounds miss a point cannot hold
 // it). A point moved outside them breaks that promise without changing them,
@@ -16,6 +23,7 @@
 // and the shortcuts ask it. Points inside a list are changed only through
 // the list (TMapPointRef), so no change goes unseen.
 
+#include "InlineOneList.h"
 #include "MapBounds.h"
 #include "Types.h"
 
@@ -26,36 +34,6 @@
 #include <span>
 #include <utility>
 #include <vector>
-
-// The bounds both list levels keep: inverted at first, widened by every
-// added point, lowered only by the explicit setters.
-class TGrowingBounds {
-public:
-  [[nodiscard]] Extended MinX() const { return FBounds.MinX; }
-  [[nodiscard]] Extended MinY() const { return FBounds.MinY; }
-  [[nodiscard]] Extended MaxX() const { return FBounds.MaxX; }
-  [[nodiscard]] Extended MaxY() const { return FBounds.MaxY; }
-  void SetMinX(Extended Value) { FBounds.MinX = Value; }
-  void SetMinY(Extended Value) { FBounds.MinY = Value; }
-  void SetMaxX(Extended Value) { FBounds.MaxX = Value; }
-  void SetMaxY(Extended Value) { FBounds.MaxY = Value; }
-  void SetBounds(const TMapBounds& Value) { FBounds = Value; }
-  [[nodiscard]] const TMapBounds& Bounds() const { return FBounds; }
-
-protected:
-  void Widen(Extended X, Extended Y) { FBounds.Widen(X, Y); }
-  // The same as widening by every point of a run in turn, given the run's
-  // extremes as RunExtremes folds them (no coordinate of the run is NaN).
-  void WidenByRun(const TMapBounds& Extremes) {
-    FBounds.MaxX = std::max(Extremes.MaxX, FBounds.MaxX);
-    FBounds.MaxY = std::max(Extremes.MaxY, FBounds.MaxY);
-    FBounds.MinX = std::min(Extremes.MinX, FBounds.MinX);
-    FBounds.MinY = std::min(Extremes.MinY, FBounds.MinY);
-  }
-
-private:
-  TMapBounds FBounds;
-};
 
 // One point in map coordinates: X east, Y north. Z is carried only.
 class TMapPoint {
@@ -128,26 +106,24 @@ struct TPartBoundsReport {
 // A list of points. The first point lives inside the list; a second one
 // moves them all to a block of their own, so that the many objects of one
 // point each cost no block for it.
-class TMapPoints : public TGrowingBounds {
+class TMapPoints {
 public:
-  TMapPoints() = default;
-  ~TMapPoints() {
-    FreeBlock();
-    FreeHandler();
-  }
+  TMapPoints() {} // NOLINT: the union starts with the owner
+  ~TMapPoints() { FreeExtra(); }
   TMapPoints(const TMapPoints&) = delete;
   TMapPoints& operator=(const TMapPoints&) = delete;
+  // The other list is left as a fresh one (empty, bounds inverted) with its
+  // owner and without a handler.
   TMapPoints(TMapPoints&& Other) noexcept { Take(Other); }
   TMapPoints& operator=(TMapPoints&& Other) noexcept {
     if (&Other != this) {
-      FreeBlock();
-      FreeHandler();
+      FreeExtra();
       Take(Other);
     }
     return *this;
   }
 
-  [[nodiscard]] int Count() const { return FCount; }
+  [[nodiscard]] int Count() const { return FItems.Count(); }
   // Appends (X, Y, Z), widens the bounds, then tells OnAddPoint.
   TMapPointRef Add(Extended X, Extended Y, Extended Z);
   // Appends the points of Run in order with the result of adding them one by
@@ -163,9 +139,7 @@ public:
     if (Count > Capacity()) Relocate(Count);
   }
   // Gives memory that growth left unused back; for lists that are complete.
-  void ShrinkToFit() {
-    if (Capacity() > std::max(FCount, 1)) Relocate(FCount);
-  }
+  void ShrinkToFit();
 
   [[nodiscard]] TMapPointRef GetPoint(int Index);
   [[nodiscard]] const TMapPoint& GetPoint(int Index) const {
@@ -181,33 +155,31 @@ public:
   [[nodiscard]] const TMapPoint& First() const { return GetPoint(0); }
   [[nodiscard]] const TMapPoint& Last() const { return GetPoint(Count() - 1); }
 
-  // Plain stores, like those of the base; the list then no longer vouches
-  // for its bounds until it has checked them again.
-  void SetMinX(Extended Value) {
-    TGrowingBounds::SetMinX(Value);
-    BoundsChanged();
-  }
-  void SetMinY(Extended Value) {
-    TGrowingBounds::SetMinY(Value);
-    BoundsChanged();
-  }
-  void SetMaxX(Extended Value) {
-    TGrowingBounds::SetMaxX(Value);
-    BoundsChanged();
-  }
-  void SetMaxY(Extended Value) {
-    TGrowingBounds::SetMaxY(Value);
-    BoundsChanged();
-  }
-  void SetBounds(const TMapBounds& Value) {
-    TGrowingBounds::SetBounds(Value);
-    BoundsChanged();
-  }
+  // Inverted at first, widened by every added point, lowered only by the
+  // setters.
+  [[nodiscard]] TMapBounds Bounds() const;
+  [[nodiscard]] Extended MinX() const { return Bounds().MinX; }
+  [[nodiscard]] Extended MinY() const { return Bounds().MinY; }
+  [[nodiscard]] Extended MaxX() const { return Bounds().MaxX; }
+  [[nodiscard]] Extended MaxY() const { return Bounds().MaxY; }
+  // Plain stores; the list then no longer vouches for its bounds until it
+  // has checked them again.
+  void SetMinX(Extended Value) { SetBoundsField(&TMapBounds::MinX, Value); }
+  void SetMinY(Extended Value) { SetBoundsField(&TMapBounds::MinY, Value); }
+  void SetMaxX(Extended Value) { SetBoundsField(&TMapBounds::MaxX, Value); }
+  void SetMaxY(Extended Value) { SetBoundsField(&TMapBounds::MaxY, Value); }
+  void SetBounds(const TMapBounds& Value);
 
   // Whether every point lies within the bounds. True for points only ever
   // added; a point moved outside them makes it false; after other changes
   // (a point moved back, bounds set by hand) the points are checked once.
   [[nodiscard]] bool BoundsCoverPoints() const;
+  // Whether the bounds are exactly what widening fresh bounds by the points
+  // in turn gives, so that a walk over the points would find them again: no
+  // coordinate is NaN, and since the list was made (or emptied with its
+  // bounds fresh) no bound was set by hand and no point was moved, deleted
+  // or cleared away. False answers may be cautious.
+  [[nodiscard]] bool BoundsAreExact() const;
 
   // Clears Dest and adds a copy of every point to it. Dest's bounds are not
   // reset, so they end as the union of their old value and the copies, and
@@ -221,7 +193,7 @@ public:
 
   // Points are read in place; they are changed through GetPoint.
   [[nodiscard]] const TMapPoint* begin() const { return Data(); }
-  [[nodiscard]] const TMapPoint* end() const { return Data() + FCount; }
+  [[nodiscard]] const TMapPoint* end() const { return Data() + Count(); }
 
 private:
   friend class TMapPointRef;
@@ -238,64 +210,72 @@ private:
   // when a handler of the caller's own must see each point.
   bool ReportTarget(TParts*& Parts) const;
   void Report(Extended X, Extended Y, Extended Z);
-  // A point of the list changed through a reference.
-  void Moved(const TMapPoint& Point) {
-    if (!Bounds().Covers(Point.X(), Point.Y()))
-      FCoverage = cvUncovered;
-    else if (FCoverage == cvUncovered)
-      FCoverage = cvUnknown; // it may have been the point that was outside
-    Changed();
-  }
+  // Stores X (or Y) of the point at Index, as a reference does.
+  void Move(int Index, bool IsX, Extended Value);
   inline void Changed() const;
-  // Bounds set by hand change where the general rectangle test holds.
-  void BoundsChanged() {
-    FCoverage = cvUnknown;
-    Changed();
+  void SetBoundsField(Extended TMapBounds::*Field, Extended Value) {
+    TMapBounds Changed = Bounds();
+    Changed.*Field = Value;
+    SetBounds(Changed);
   }
 
-  [[nodiscard]] int Capacity() const { return FInBlock ? FBlock.Capacity : 1; }
-  [[nodiscard]] TMapPoint* Data() { return FInBlock ? FBlock.Points : &FInline; }
-  [[nodiscard]] const TMapPoint* Data() const { return FInBlock ? FBlock.Points : &FInline; }
+  // The bounds while none are stored: those of at most one point.
+  [[nodiscard]] TMapBounds FollowedBounds() const;
+  [[nodiscard]] bool FollowedBoundsAreExact() const;
+  [[nodiscard]] const TMapBounds* StoredBounds() const;
+  [[nodiscard]] bool BoundsAre(const TMapBounds& Value) const;
+  // The stored bounds, stored first (as they stand) if they were not.
+  TMapBounds& KeepBounds();
+  // Stores no bounds where following the points gives the same ones.
+  void FollowIfSame();
+  // The part list whose bounds follow this list's, if one does.
+  [[nodiscard]] TParts* Follower() const;
+  // Bounds to widen by points about to be added after the present ones.
+  TMapBounds& BoundsToWiden(int Wanted);
+
+  [[nodiscard]] int Capacity() const { return FItems.Capacity(); }
+  [[nodiscard]] TMapPoint* Data() { return FItems.Data(); }
+  [[nodiscard]] const TMapPoint* Data() const { return FItems.Data(); }
   // Room for Wanted points, growing as a vector does.
   void MakeRoom(int Wanted) {
     if (Wanted > Capacity()) Relocate(std::max(Wanted, 2 * Capacity()));
   }
-  [[nodiscard]] TParts* Owner() const { return FHasHandler ? FHandler->Owner : FOwner; }
+  // Moves the points to a block with room for Capacity of them (> 1).
+  void Relocate(int Capacity);
+
+  // What few lists need, beside the owner: a handler a caller set (also an
+  // empty one), bounds kept while the points are inside the list.
+  struct TExtra {
+    TParts* Owner; // not owned
+    TAddPointEvent Handler;
+    bool HasHandler = false;
+    bool HasBounds = false;
+    TMapBounds Bounds;
+  };
+  [[nodiscard]] TParts* Owner() const { return FHasExtra ? FExtra->Owner : FOwner; }
   void SetOwner(TParts* Value) {
-    if (FHasHandler)
-      FHandler->Owner = Value;
+    if (FHasExtra)
+      FExtra->Owner = Value;
     else
       FOwner = Value;
   }
-  void FreeHandler() noexcept;
-  // Moves the points to room for Capacity of them (inside the list for one).
-  void Relocate(int Capacity);
-  void FreeBlock() noexcept;
+  TExtra& Extra() const;
+  // Frees the extra part once nothing in it is needed.
+  void TrimExtra() noexcept;
+  void FreeExtra() noexcept;
   void Take(TMapPoints& Other) noexcept;
 
-  // A handler a caller set (also an empty one), beside the owner.
-  struct THandlerBox {
-    TParts* Owner; // not owned
-    TAddPointEvent Handler;
-  };
-  // The layout keeps a list of one point in 128 bytes: the bounds, the
-  // point, and one word each for the counts and for the links.
-  union {
-    TMapPoint FInline{}; // the only point, while there is room for one
-    struct {
-      TMapPoint* Points; // owned: room for Capacity points, FCount of them made
-      int Capacity;
-    } FBlock; // while FInBlock
-  };
-  int FCount = 0;
-  bool FInBlock = false;
-  mutable bool FHasHandler = false;
-  mutable TCoverage FCoverage = cvCovered; // an empty list is covered
+  // With the bounds in the block's header, a list of one point takes 64
+  // bytes: the point, the count and flags, and one word for the links.
+  [[no_unique_address]] TInlineOneList<TMapPoint, TMapBounds> FItems;
+  mutable bool FHasExtra : 1 = false;
+  mutable TCoverage FCoverage : 2 = cvCovered; // an empty list is covered
+  bool FExact : 1 = true;                      // while bounds are stored: BoundsAreExact
   union {
     // Not owned: the part list of the part holding the points, told of each
     // added point while no handler is set.
     TParts* FOwner = nullptr;
-    mutable THandlerBox* FHandler; // owned, while FHasHandler
+    mutable std::unique_ptr<TExtra> FExtra; // while FHasExtra
   };
 };
 
@@ -303,19 +283,9 @@ inline const TMapPoint& TMapPointRef::Point() const {
   return std::as_const(*FList).GetPoint(FIndex);
 }
 
-inline void TMapPointRef::SetX(Extended Value) {
-  FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->Data()[FIndex];
-  Target.SetX(Value);
-  FList->Moved(Target);
-}
+inline void TMapPointRef::SetX(Extended Value) { FList->Move(FIndex, true, Value); }
 
-inline void TMapPointRef::SetY(Extended Value) {
-  FList->CheckIndex(FIndex);
-  TMapPoint& Target = FList->Data()[FIndex];
-  Target.SetY(Value);
-  FList->Moved(Target);
-}
+inline void TMapPointRef::SetY(Extended Value) { FList->Move(FIndex, false, Value); }
 
 inline void TMapPointRef::SetZ(Extended Value) {
   FList->CheckIndex(FIndex);
@@ -343,29 +313,41 @@ private:
 };
 
 // A list of parts. Like the points of a part, the first part lives inside
-// the list until a second one comes.
-class TParts : public TGrowingBounds {
+// the list until a second one comes. Its bounds cover the points added to
+// any of its parts; while it holds one part whose points report here, and
+// nothing else widened or set them, they are that part's bounds and the list
+// stores none.
+class TParts {
 public:
-  TParts() {} // NOLINT: the union's part is made when added
+  TParts() {} // NOLINT: the union starts with the watcher
   ~TParts();
   // Parts point back here: the list stays where it was made.
   TParts(const TParts&) = delete;
   TParts& operator=(const TParts&) = delete;
 
-  [[nodiscard]] int Count() const { return FCount; }
+  [[nodiscard]] int Count() const { return FItems.Count(); }
   // Appends or inserts an empty part. References to parts stay valid until
   // the next part is added, inserted or deleted; references to points inside
   // a part are not affected by that.
   TPart& Add();
   TPart& Insert(int Index);
   void Delete(int Index);
-  void Clear() {
-    DestroyParts();
-    Changed();
-  }
+  void Clear();
 
   // Widens the bounds; every part's point list calls it for each added point.
   void AddPoint(Extended X, Extended Y, Extended Z);
+
+  [[nodiscard]] TMapBounds Bounds() const;
+  [[nodiscard]] Extended MinX() const { return Bounds().MinX; }
+  [[nodiscard]] Extended MinY() const { return Bounds().MinY; }
+  [[nodiscard]] Extended MaxX() const { return Bounds().MaxX; }
+  [[nodiscard]] Extended MaxY() const { return Bounds().MaxY; }
+  // Plain stores.
+  void SetMinX(Extended Value) { SetBoundsField(&TMapBounds::MinX, Value); }
+  void SetMinY(Extended Value) { SetBoundsField(&TMapBounds::MinY, Value); }
+  void SetMaxX(Extended Value) { SetBoundsField(&TMapBounds::MaxX, Value); }
+  void SetMaxY(Extended Value) { SetBoundsField(&TMapBounds::MaxY, Value); }
+  void SetBounds(const TMapBounds& Value);
 
   [[nodiscard]] TPart& GetItems(int Index) {
     CheckIndex(Index);
@@ -387,9 +369,9 @@ public:
   [[nodiscard]] const TPart& GetLast() const { return GetItems(Count() - 1); }
 
   [[nodiscard]] const TPart* begin() const { return Data(); }
-  [[nodiscard]] const TPart* end() const { return Data() + FCount; }
+  [[nodiscard]] const TPart* end() const { return Data() + Count(); }
   [[nodiscard]] TPart* begin() { return Data(); }
-  [[nodiscard]] TPart* end() { return Data() + FCount; }
+  [[nodiscard]] TPart* end() { return Data() + Count(); }
 
 private:
   friend class TPart;
@@ -397,30 +379,57 @@ private:
   friend class TCustomMapObject;
   // Who is told of every change of the parts and of their points (the
   // object owning them); not owned, may be null. The points find it here.
-  [[nodiscard]] TGeometryWatcher* Watcher() const { return FWatcher; }
-  void SetWatcher(TGeometryWatcher* Value) { FWatcher = Value; }
+  [[nodiscard]] TGeometryWatcher* Watcher() const { return FHasExtra ? FExtra->Watcher : FWatcher; }
+  void SetWatcher(TGeometryWatcher* Value) {
+    if (FHasExtra)
+      FExtra->Watcher = Value;
+    else
+      FWatcher = Value;
+  }
   void CheckIndex(int Index) const;
   void Changed() const {
-    if (FWatcher) FWatcher->GeometryChanged();
+    if (TGeometryWatcher* const Watching = Watcher()) Watching->GeometryChanged();
+  }
+  void SetBoundsField(Extended TMapBounds::*Field, Extended Value) {
+    TMapBounds Changed = Bounds();
+    Changed.*Field = Value;
+    SetBounds(Changed);
   }
 
-  [[nodiscard]] TPart* Data() { return FInBlock ? FBlock.Parts : &FSolo; }
-  [[nodiscard]] const TPart* Data() const { return FInBlock ? FBlock.Parts : &FSolo; }
-  [[nodiscard]] int Capacity() const { return FInBlock ? FBlock.Capacity : 1; }
+  // Whether the bounds are those of Points, the only part's, stored nowhere.
+  [[nodiscard]] bool Follows(const TMapPoints& Points) const {
+    return !FItems.InBlock() && !FHasExtra && Count() == 1 && &Data()->Points() == &Points;
+  }
+  [[nodiscard]] bool FollowsPart() const { return !FItems.InBlock() && !FHasExtra; }
+  // The stored bounds, stored first (as they stand) if they were not.
+  TMapBounds& KeepBounds();
+  // Stores no bounds where following the only part gives the same ones.
+  void FollowIfSame();
+  // Widens by a point or run of Points's that Points has already widened
+  // its own bounds by.
+  void Widen(const TMapPoints& Points, Extended X, Extended Y) {
+    if (!Follows(Points)) KeepBounds().Widen(X, Y);
+  }
+  void WidenByRun(const TMapPoints& Points, const TMapBounds& Extremes);
+
+  [[nodiscard]] TPart* Data() { return FItems.Data(); }
+  [[nodiscard]] const TPart* Data() const { return FItems.Data(); }
   // Room for one more part, growing as a vector does.
   void MakeRoom();
-  void DestroyParts() noexcept;
+  void FreeExtra() noexcept;
 
-  union {
-    TPart FSolo; // the only part, while there is room for one; made while FCount is 1
-    struct {
-      TPart* Parts; // owned: room for Capacity parts, FCount of them made
-      int Capacity;
-    } FBlock; // while FInBlock
+  // Bounds kept while the parts are inside the list, beside the watcher.
+  struct TExtra {
+    TGeometryWatcher* Watcher; // not owned
+    TMapBounds Bounds;
   };
-  int FCount = 0;
-  bool FInBlock = false;
-  TGeometryWatcher* FWatcher = nullptr; // not owned
+
+  [[no_unique_address]] TInlineOneList<TPart, TMapBounds> FItems;
+  bool FHasExtra = false;
+  union {
+    TGeometryWatcher* FWatcher = nullptr; // not owned
+    std::unique_ptr<TExtra> FExtra;       // while FHasExtra
+  };
 };
 
 inline void TMapPoints::Changed() const {

@@ -2,6 +2,8 @@
 #include "Errors.h"
 #include "ModelPrinters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -192,6 +194,225 @@ TEST(MapPoints, RunsEndAsPointByPointDoes) {
   }
 }
 
+// Lists as the plain rule has them: every point stored, bounds widened by
+// each added point and left alone by everything else but the setters.
+struct TPlainPoints {
+  std::vector<TMapPoint> Points;
+  TMapBounds Box;
+  bool Reports = true; // to the part list
+  bool Fresh = true;   // only points added since the bounds were inverted
+  // Whether the bounds cover the points, as a list keeps track of it: true
+  // for points only ever added (NaN too), checked again after changes.
+  enum { Covered, Uncovered, Unknown } Coverage = Covered;
+  void Recheck() {
+    if (Coverage == Uncovered) Coverage = Unknown;
+  }
+  void Moved(const TMapPoint& Point) {
+    if (!Box.Covers(Point.X(), Point.Y()))
+      Coverage = Uncovered;
+    else
+      Recheck();
+  }
+  bool CoverPoints() {
+    if (Coverage == Unknown)
+      Coverage =
+          std::all_of(Points.begin(), Points.end(),
+                      [&](const TMapPoint& Point) { return Box.Covers(Point.X(), Point.Y()); })
+              ? Covered
+              : Uncovered;
+    return Coverage == Covered;
+  }
+};
+
+struct TPlainParts {
+  std::vector<TPlainPoints> Parts;
+  TMapBounds Box;
+};
+
+bool AnyNaN(const std::vector<TMapPoint>& Points) {
+  return std::any_of(Points.begin(), Points.end(), [](const TMapPoint& Point) {
+    return std::isnan(Point.X()) || std::isnan(Point.Y());
+  });
+}
+
+TMapBounds Widened(const std::vector<TMapPoint>& Points) {
+  TMapBounds Box;
+  for (const TMapPoint& Point : Points) Box.Widen(Point.X(), Point.Y());
+  return Box;
+}
+
+// Lists that store bounds only where their points do not give them answer
+// what the plain rule answers, to the bit, through every change: points
+// added one by one and in runs, bounds set by hand (also to what they are),
+// points moved in place (also to the same value, or to the other zero),
+// deleted back to one point and none, cleared; parts added, inserted,
+// deleted; handlers of the caller's own; coordinates with NaN, both zeros
+// and the infinities. Where a list vouches that its bounds are exactly its
+// points', a walk over the points finds them again.
+TEST(MapPoints, BoundsAnswerAsThePlainRuleDoes) {
+  for (const TMix Mix : {mxWide, mxTies, mxWithNaN}) {
+    for (unsigned Seed = 1; Seed <= 60; ++Seed) {
+      SCOPED_TRACE(testing::Message() << "mix " << Mix << ", seed " << Seed);
+      std::mt19937 Random(Seed);
+      const auto Pick = [&](int Last) { return std::uniform_int_distribution<>(0, Last)(Random); };
+      const auto Any = [&] { return AnyCoordinate(Random, Mix); };
+      TParts Parts;
+      TPlainParts Plain;
+      int Told = 0, Expected = 0; // calls of the handlers of our own
+      for (int Step = 0; Step < 60; ++Step) {
+        const int PartCount = static_cast<int>(Plain.Parts.size());
+        const int Kind = Pick(15);
+
+        if (PartCount == 0 || Kind == 15) { // a part added or inserted
+          const int Index = Pick(PartCount);
+          if (Index == PartCount)
+            Parts.Add();
+          else
+            Parts.Insert(Index);
+          Plain.Parts.insert(Plain.Parts.begin() + Index, TPlainPoints());
+          continue;
+        }
+        const int Part = Pick(PartCount - 1);
+        TMapPoints& Points = Parts[Part].Points();
+        TPlainPoints& Want = Plain.Parts[static_cast<std::size_t>(Part)];
+        const int Count = static_cast<int>(Want.Points.size());
+        const auto Added = [&](const TMapPoint& Point) {
+          Want.Recheck();
+          Want.Points.push_back(Point);
+          Want.Box.Widen(Point.X(), Point.Y());
+          if (Want.Reports)
+            Plain.Box.Widen(Point.X(), Point.Y());
+          else
+            ++Expected;
+        };
+        switch (Kind) {
+        case 0:
+        case 1:
+        case 2: {
+          const TMapPoint Point(Any(), Any(), Any());
+          Points.Add(Point.X(), Point.Y(), Point.Z());
+          Added(Point);
+          break;
+        }
+        case 3:
+        case 4: {
+          std::vector<TMapPoint> Run(static_cast<std::size_t>(Pick(3)));
+          for (TMapPoint& Point : Run) Point = TMapPoint(Any(), Any(), 0);
+          Points.AddRun(Run);
+          for (const TMapPoint& Point : Run) Added(Point);
+          break;
+        }
+        case 5: { // the point list's bounds by hand: one, all, or as they are
+          TMapBounds Box = Want.Box;
+          const int Which = Pick(4);
+          const Extended Value = AnyCoordinate(Random, Mix == mxWithNaN ? mxWide : Mix);
+
+          if (Which == 0) Points.SetMinX(Box.MinX = Value);
+          if (Which == 1) Points.SetMaxY(Box.MaxY = Value);
+          if (Which == 2) Points.SetBounds(Box = TMapBounds{Value, Value, Value + 1, Value + 1});
+          if (Which == 4 && Count > 0) { // as a symbol does after a move
+            const TMapPoint& At = Want.Points.front();
+            Box = TMapBounds{At.X(), At.Y(), At.X(), At.Y()};
+          }
+          if (Which >= 3) Points.SetBounds(Box);
+          if (!SameBounds(Box, Want.Box)) Want.Fresh = false;
+          Want.Box = Box;
+          Want.Coverage = TPlainPoints::Unknown;
+          break;
+        }
+        case 6: { // the part list's bounds by hand
+          if (Pick(1) == 0) {
+            Plain.Box.MaxX = Any();
+            Parts.SetMaxX(Plain.Box.MaxX);
+          } else {
+            if (Pick(1) == 0) Plain.Box = Want.Box;
+            Parts.SetBounds(Plain.Box);
+          }
+          break;
+        }
+        case 7:
+        case 8: // a point moved in place
+          if (Count > 0) {
+            const int Index = Pick(Count - 1);
+            TMapPoint& At = Want.Points[static_cast<std::size_t>(Index)];
+            const int How = Pick(2);
+            const Extended Value = How == 0 ? At.X() : How == 1 ? -At.X() : Any();
+            if (!SameBits(Value, At.X())) Want.Fresh = false;
+            At.SetX(Value);
+            Want.Moved(At);
+            Points.GetPoint(Index).SetX(Value);
+          }
+          break;
+        case 9:
+        case 10: // back to one point and to none
+          if (Count > 0) {
+            const int Index = Pick(Count - 1);
+            Points.Delete(Index);
+            Want.Points.erase(Want.Points.begin() + Index);
+            Want.Fresh = false;
+            Want.Recheck();
+          }
+          break;
+        case 11:
+          if (Pick(1) == 0) {
+            if (Count > 0) Want.Fresh = false;
+            Points.Clear();
+            Want.Points.clear();
+            Want.Coverage = TPlainPoints::Covered;
+          } else if (Pick(1) == 0) {
+            Points.ShrinkToFit();
+          } else {
+            Points.Reserve(Pick(3));
+          }
+          break;
+        case 12: // a handler of our own takes the part list's place
+          if (Pick(3) == 0) {
+            Points.SetOnAddPoint([&Told](Extended, Extended, Extended) { ++Told; });
+            Want.Reports = false;
+          }
+          break;
+        case 13:
+          if (Pick(3) == 0) {
+            Parts.Delete(Part);
+            Plain.Parts.erase(Plain.Parts.begin() + Part);
+          }
+          break;
+        default:
+          if (Pick(5) == 0) {
+            Parts.Clear();
+            Plain.Parts.clear();
+          }
+        }
+
+        ASSERT_EQ(Parts.Count(), static_cast<int>(Plain.Parts.size()));
+        ASSERT_TRUE(SameBounds(Parts.Bounds(), Plain.Box)) << "step " << Step;
+        ASSERT_EQ(Told, Expected);
+        for (int Index = 0; Index < Parts.Count(); ++Index) {
+          const TMapPoints& Have = Parts[Index].Points();
+          TPlainPoints& Model = Plain.Parts[static_cast<std::size_t>(Index)];
+          ASSERT_EQ(Have.Count(), static_cast<int>(Model.Points.size()));
+          for (int At = 0; At < Have.Count(); ++At) {
+            ASSERT_TRUE(SameBits(Have[At].X(), Model.Points[static_cast<std::size_t>(At)].X()));
+            ASSERT_TRUE(SameBits(Have[At].Y(), Model.Points[static_cast<std::size_t>(At)].Y()));
+          }
+          ASSERT_TRUE(SameBounds(Have.Bounds(), Model.Box))
+              << "step " << Step << ", part " << Index;
+          ASSERT_TRUE(SameBits(Have.MaxY(), Model.Box.MaxY));
+          ASSERT_EQ(Have.BoundsCoverPoints(), Model.CoverPoints()) << "step " << Step;
+          const bool Exact = Model.Fresh && !AnyNaN(Model.Points);
+          if (Exact) {
+            ASSERT_TRUE(Have.BoundsAreExact()) << "step " << Step << ", part " << Index;
+          }
+          if (Have.BoundsAreExact()) {
+            ASSERT_FALSE(AnyNaN(Model.Points));
+            ASSERT_TRUE(SameBounds(Have.Bounds(), Widened(Model.Points))) << "step " << Step;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A handler of the caller's own sees every point of a run in order, each
 // with the bounds already covering it, and may change the list meanwhile.
 TEST(MapPoints, ARunTellsTheCallersHandlerOfEachPoint) {
@@ -238,9 +459,11 @@ TEST(MapPoints, ARunOfAPartWidensItsPartList) {
 }
 
 // A list holds its first point in itself and moves to a block of its own
-// at the second: whatever the sequence of growth, deletion, shrinking and
-// moves of the list, it holds what a vector of the same points holds, and a
-// reference taken before a switch still reaches its point after it.
+// at the second: whatever the sequence of growth, deletion, shrinking,
+// moves of the list, bounds set by hand and points moved in place, it holds
+// what a vector of the same points holds with the bounds the plain rule
+// gives, and a reference taken before a switch still reaches its point
+// after it.
 TEST(MapPoints, TheFirstPointInsideTheListBehavesAsAnyOther) {
   for (unsigned Seed = 1; Seed <= 60; ++Seed) {
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
@@ -251,7 +474,7 @@ TEST(MapPoints, TheFirstPointInsideTheListBehavesAsAnyOther) {
     TMapBounds Box;
     for (int Step = 0; Step < 80; ++Step) {
       const Extended Next = Step;
-      switch (Pick(8)) {
+      switch (Pick(10)) {
       case 0:
       case 1:
         Points->Add(Next, -Next, Next / 2);
@@ -288,6 +511,21 @@ TEST(MapPoints, TheFirstPointInsideTheListBehavesAsAnyOther) {
       case 5:
         Points->Reserve(Pick(4));
         break;
+      case 9: { // bounds by hand: around the points, to what they are, or apart
+        const int How = Pick(2);
+        if (How == 0) Box = TMapBounds{-Next, -Next, Next, Next};
+        if (How == 2) Box.MinY = Next;
+        Points->SetBounds(Box);
+        break;
+      }
+      case 10: // a point moved in place: to where it is, or elsewhere
+        if (!Expected.empty()) {
+          const int Index = Pick(static_cast<int>(Expected.size()) - 1);
+          const Extended X = Pick(1) == 0 ? Expected[static_cast<std::size_t>(Index)].X() : Next;
+          Points->GetPoint(Index).SetX(X);
+          Expected[static_cast<std::size_t>(Index)].SetX(X);
+        }
+        break;
       case 6: { // the list moves; the old one is left empty
         auto Moved = std::make_unique<TMapPoints>();
         if (Pick(1) == 0)
@@ -318,8 +556,11 @@ TEST(MapPoints, TheFirstPointInsideTheListBehavesAsAnyOther) {
         ASSERT_EQ(Point.Z(), Expected[Index].Z());
       }
       ASSERT_EQ(Points->end() - Points->begin(), static_cast<std::ptrdiff_t>(Expected.size()));
-      ASSERT_EQ(Points->Bounds(), Box) << "step " << Step;
-      ASSERT_TRUE(Points->BoundsCoverPoints());
+      ASSERT_TRUE(SameBounds(Points->Bounds(), Box)) << "step " << Step;
+      const bool Covered = std::all_of(Expected.begin(), Expected.end(), [&](const TMapPoint& P) {
+        return Box.Covers(P.X(), P.Y());
+      });
+      ASSERT_EQ(Points->BoundsCoverPoints(), Covered) << "step " << Step;
     }
   }
 }

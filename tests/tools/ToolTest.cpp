@@ -1,6 +1,7 @@
 // The `lumara` program run as a user runs it: exit status, standard output
 // and error, and the files it writes.
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -157,6 +158,43 @@ TEST(LumaraInfo, DescribesEachFile) {
     EXPECT_NE(Output.find(Line), std::string::npos) << Output;
   }
   EXPECT_NE(Output.find("  load      "), std::string::npos);
+}
+
+struct TBoundsCase {
+  const char* Name;
+  const char* Objects; // MIF text after the header
+  const char* Bounds;  // the line info prints
+};
+
+// The bounds info prints are those of every vertex, also where the lists'
+// own bounds differ in ways a walk would not: equal extremes of either
+// sign, coordinates beyond the lists' inverted start, several parts.
+const TBoundsCase BoundsCases[] = {
+    {"zeros_of_both_signs", "Pline 2\n0 1\n-0 2\nPline 2\n-0 -0\n0 0\n", "X 0 .. 0, Y 0 .. 2"},
+    {"minus_zero_first", "Pline 2\n-0 1\n0 2\n", "X 0 .. 0, Y 1 .. 2"},
+    {"beyond_the_inverted_start", "Point 3e9 -3e9\n",
+     "X 2147483647 .. 3e+09, Y -3e+09 .. -2147483647"},
+    {"parts_and_objects", "Pline Multiple 2\n2\n5 -0\n-0 7\n1\n0 0\nPoint -0 0\n",
+     "X 0 .. 5, Y 0 .. 7"},
+    {"ring_and_point", "Region 1\n3\n1 1\n2 -0\n0 1\nPoint -4 9\n", "X -4 .. 2, Y 0 .. 9"},
+};
+
+TEST(LumaraInfo, BoundsAreThoseOfEveryVertex) {
+  QTemporaryDir Directory;
+  for (const TBoundsCase& Case : BoundsCases) {
+    SCOPED_TRACE(Case.Name);
+    const QString Mif = Directory.filePath(QString(Case.Name) + ".mif");
+    QFile MifFile(Mif);
+    ASSERT_TRUE(MifFile.open(QIODevice::WriteOnly));
+    MifFile.write(QByteArray("Version 300\nCharset \"WindowsLatin1\"\nColumns 1\n  ID Integer\n"
+                             "Data\n\n") +
+                  Case.Objects);
+    MifFile.close();
+    const TToolRun Run = RunTool({"info", Mif});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    const std::string Line = std::string("  bounds    ") + Case.Bounds + "\n";
+    EXPECT_NE(Run.Output.toStdString().find(Line), std::string::npos) << Run.Output.toStdString();
+  }
 }
 
 struct TRenderCase {
