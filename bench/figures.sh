@@ -39,9 +39,9 @@ for file in "$points" "$regions"; do
 done
 
 echo
-echo "== Load, bytes per object and vertex, paint and pick (lumara_bench)"
+echo "== Load, bytes per object and vertex, paint, pick and rectangle selection (lumara_bench)"
 "$build/bin/lumara_bench" --benchmark_min_time=0.2 \
-  --benchmark_filter='BM_LoadMif/(large|million-points)\.mif|BM_PaintTowns/1000000|BM_PickAfterPaint/1000000|BM_FirstPickAfterPaint' \
+  --benchmark_filter='BM_LoadMif/(large|million-points)\.mif|BM_PaintTowns/1000000|BM_PickAfterPaint/1000000|BM_FirstPickAfterPaint|BM_SelectInRect|BM_FirstSelectInRect' \
   2>/dev/null
 
 echo
