@@ -176,7 +176,7 @@ BENCHMARK(BM_FirstPickAfterPaint)
     ->Iterations(5);
 
 // Rectangle selection on a million towns, through the layer's index and by
-// the walk over every object (a listening handler makes the map walk), in
+// the walk over every object (the index switched off), in
 // turn in each iteration. The time is the index's; walk_per_index is the
 // walk's time over it, in CPU time of the thread (the machine is shared),
 // walk_ms the walk's own. Range: the rectangle's width in degrees (half as
@@ -200,11 +200,12 @@ double ThreadSeconds() {
 }
 
 double SelectTimed(TLumara& Map, const TSelectRect& R, bool ByWalk) {
-  if (ByWalk) Map.SetOnAddSelection([](TLumara*, TCustomMapObject*) {});
+  // Without the index every object is asked.
+  Map.SetIndexRectSelection(!ByWalk);
   const double Started = ThreadSeconds();
   Map.SelectObjectsInRect(R.X0, R.Y0, R.X1, R.Y1, false);
   const double Elapsed = ThreadSeconds() - Started;
-  Map.SetOnAddSelection(nullptr);
+  Map.SetIndexRectSelection(true);
   return Elapsed;
 }
 
@@ -229,6 +230,9 @@ void BM_SelectInRect(benchmark::State& State) {
     Runs.Walk += SelectTimed(*Towns.Map, R, true);
     Runs.Index += Index;
     State.SetIterationTime(Index);
+    // The walk dropped the index: built again, untimed, for the next turn.
+    Towns.Map->Selection()->Clear();
+    Towns.Map->SelectObjectsInRect(R.X0, R.Y0, R.X1, R.Y1, true);
   }
   Report(State, Runs);
 }

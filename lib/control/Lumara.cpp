@@ -538,11 +538,16 @@ void TLumara::SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extende
     if (!Layer->Selectable() || !Layer->ValidZoom()) continue;
     // What the listeners of the selection change is counted as it happens,
     // and the index path then walks the rest of the layer.
-    const bool Narrow = !HasNaN(Rect);
+    const bool Narrow = FIndexRectSelection && !HasNaN(Rect);
     if (!Narrow || !SelectInRectByIndex(*Layer, Rect, Mode)) SelectInRectByWalk(*Layer, Rect, Mode);
   }
   if (FFastSelection && FOnUpdate) FOnUpdate(this);
   Progress.Finish();
+}
+
+void TLumara::SetIndexRectSelection(bool Value) {
+  FIndexRectSelection = Value;
+  if (!Value) FRectIndexes = TRectIndexes();
 }
 
 void TLumara::SelectIfInRect(TCustomMapObject* Object, const TMapBounds& Rect,

@@ -187,6 +187,12 @@ public:
   // layer's objects in order. The corners may come in any order.
   void SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extended Y1, bool ClearSelection,
                            TRectSelectMode Mode = rsmIntersects);
+  // Whether rectangle selection keeps an index per layer (built by the
+  // first selection, about 31 bytes per object and mode) and asks only the
+  // objects it names; off, every object is asked and no index is kept. The
+  // same objects are selected either way. On by default.
+  [[nodiscard]] bool IndexRectSelection() const { return FIndexRectSelection; }
+  void SetIndexRectSelection(bool Value);
   // Centres the view on the objects' extent and fits it to the client width
   // or height, whichever the extent fills first; one repaint.
   void ZoomToObjects(const std::vector<TCustomMapObject*>& Objects) override;
@@ -371,6 +377,7 @@ private:
   bool FAntialiasing = false;
   bool FIsBusy = false;
   bool FFastSelection = true;
+  bool FIndexRectSelection = true;
   std::unique_ptr<TBitmap> FSelectionPattern;
   TNotifyEvent FOnDeleteObject;
   int FDownX = 0;

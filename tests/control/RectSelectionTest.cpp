@@ -85,11 +85,12 @@ protected:
     return Selected(*Map);
   }
 
-  // The same, with a handler listening, which makes the map walk every object.
+  // The same, with the index switched off, which makes the map walk every
+  // object (switching it on again builds it anew).
   std::vector<TCustomMapObject*> SelectByWalk(const TRect& R, TRectSelectMode Mode) {
-    Map->SetOnAddSelection([](TLumara*, TCustomMapObject*) {});
+    Map->SetIndexRectSelection(false);
     Map->SelectObjectsInRect(R.X0, R.Y0, R.X1, R.Y1, true, Mode);
-    Map->SetOnAddSelection(nullptr);
+    Map->SetIndexRectSelection(true);
     return Selected(*Map);
   }
 
@@ -635,24 +636,26 @@ TEST_F(RectSelectionTest, SurvivesHandlersThatChangeTheMap) {
        },
        {10, 11, 12, 13}},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    TMapLayer& Lower = *Map->Layers()->Add("", "lower");
-    TMapLayer& Upper = *Map->Layers()->Add("", "upper");
-    for (int Index = 0; Index < 4; ++Index) {
-      AddSymbol(Lower, Index, 0).SetTag(Index);
-      AddSymbol(Upper, Index, 0).SetTag(10 + Index);
+  for (const bool Indexed : {true, false})
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + (Indexed ? ", through the index" : ", by the walk"));
+      Map->SetIndexRectSelection(Indexed);
+      TMapLayer& Lower = *Map->Layers()->Add("", "lower");
+      TMapLayer& Upper = *Map->Layers()->Add("", "upper");
+      for (int Index = 0; Index < 4; ++Index) {
+        AddSymbol(Lower, Index, 0).SetTag(Index);
+        AddSymbol(Upper, Index, 0).SetTag(10 + Index);
+      }
+      for (int Index = 4; Index < 10; ++Index) AddSymbol(Lower, 100 + Index, 50).SetTag(Index);
+      Map->SetOnAddSelection([&](TLumara*, TCustomMapObject* Added) { Case.OnAdd(*Map, Added); });
+      Map->SelectObjectsInRect(-1, -1, 4, 1, true, rsmIntersects);
+      Map->SetOnAddSelection(nullptr);
+      std::vector<int> Tags;
+      for (const TCustomMapObject* Object : Selected(*Map)) Tags.push_back(Object->Tag());
+      EXPECT_EQ(Tags, Case.Tags);
+      Map->Selection()->Clear();
+      Map->Layers()->Clear();
     }
-    for (int Index = 4; Index < 10; ++Index) AddSymbol(Lower, 100 + Index, 50).SetTag(Index);
-    Map->SetOnAddSelection([&](TLumara*, TCustomMapObject* Added) { Case.OnAdd(*Map, Added); });
-    Map->SelectObjectsInRect(-1, -1, 4, 1, true, rsmIntersects);
-    Map->SetOnAddSelection(nullptr);
-    std::vector<int> Tags;
-    for (const TCustomMapObject* Object : Selected(*Map)) Tags.push_back(Object->Tag());
-    EXPECT_EQ(Tags, Case.Tags);
-    Map->Selection()->Clear();
-    Map->Layers()->Clear();
-  }
 }
 
 // A class of the host whose highlight moves or deletes other objects runs
@@ -705,9 +708,9 @@ TEST_F(RectSelectionTest, HighlightsThatChangeTheMapSelectAsTheWalkDoes) {
       static_cast<TMeddlingSymbol*>(Layer.GetObjects(12))->OnHighlight = [&] {
         Case.Change(Layer);
       };
-      if (ByWalk) Map->SetOnAddSelection([](TLumara*, TCustomMapObject*) {});
+      Map->SetIndexRectSelection(!ByWalk);
       Map->SelectObjectsInRect(-1, -1, 5, 5, true, rsmIntersects);
-      Map->SetOnAddSelection(nullptr);
+      Map->SetIndexRectSelection(true);
       std::vector<int> Tags;
       for (const TCustomMapObject* Object : Selected(*Map)) Tags.push_back(Object->Tag());
       Results.push_back(Tags);
