@@ -190,19 +190,6 @@ void TMapPoints::SetBounds(const TMapBounds& Value) {
   Changed(); // the general rectangle test reads these bounds
 }
 
-bool TMapPoints::PlaceLone(Extended X, Extended Y) {
-  if (Count() != 1 || FHasExtra || Follower() == nullptr) return false;
-  TMapBounds There;
-  There.Widen(X, Y);
-  if (!SameBits(There, TMapBounds{X, Y, X, Y})) return false;
-  TMapPoint& Point = Data()[0];
-  Point.SetX(X);
-  Point.SetY(Y);
-  FCoverage = cvUnknown; // as after bounds set by hand
-  Changed();
-  return true;
-}
-
 void TMapPoints::Move(int Index, bool IsX, Extended Value) {
   CheckIndex(Index);
   const TMapPoint& Point = Data()[Index];

@@ -169,12 +169,6 @@ public:
   void SetMaxX(Extended Value) { SetBoundsField(&TMapBounds::MaxX, Value); }
   void SetMaxY(Extended Value) { SetBoundsField(&TMapBounds::MaxY, Value); }
   void SetBounds(const TMapBounds& Value);
-  // Moves the only point to (X, Y) and sets the bounds to {X, Y, X, Y} when
-  // neither this list nor its part list stores bounds and the point's own
-  // bounds there are those: the state that storing X and Y and then setting
-  // the bounds of both lists by hand ends in, without storing bounds on the
-  // way. Answers false, changing nothing, in every other case.
-  bool PlaceLone(Extended X, Extended Y);
 
   // Whether every point lies within the bounds. True for points only ever
   // added; a point moved outside them makes it false; after other changes

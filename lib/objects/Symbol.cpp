@@ -58,12 +58,8 @@ void TSymbol::SetY(Extended Value) {
 
 void TSymbol::SetPosition(Extended X, Extended Y) {
   TMapPointRef Point = PositionPoint(X, Y);
-  // A symbol as made (the reader places every one) moves without its
-  // bounds being stored and dropped again on the way.
-  if (!Parts()[0].Points().PlaceLone(X, Y)) {
-    Point.SetX(X);
-    Point.SetY(Y);
-  }
+  Point.SetX(X);
+  Point.SetY(Y);
   BoundsToPosition();
 }
 
