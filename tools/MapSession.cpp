@@ -31,13 +31,6 @@ std::string WithFileName(const std::string& Message, const QString& FileName) {
   return FileName.toStdString() + ": " + Message;
 }
 
-void Widen(TMapBounds& Bounds, const TMapBounds& Other) {
-  Bounds.MinX = std::min(Bounds.MinX, Other.MinX);
-  Bounds.MinY = std::min(Bounds.MinY, Other.MinY);
-  Bounds.MaxX = std::max(Bounds.MaxX, Other.MaxX);
-  Bounds.MaxY = std::max(Bounds.MaxY, Other.MaxY);
-}
-
 } // namespace
 
 TMapLayer& TMapSession::Load(const QString& FileName, TLoadMode Mode) {
@@ -76,12 +69,12 @@ std::optional<TMapBounds> VertexBounds(const TMapLayer& Layer) {
       Any = true;
       if (Points.Count() == 1) {
         const TMapPoint& Point = *Points.begin(); // its bounds cost more than the walk
-        Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
+        Bounds.Widen({Point.X(), Point.Y(), Point.X(), Point.Y()});
       } else if (const TMapBounds Box = Points.Bounds(); BoundsStandForPoints(Points, Box)) {
-        Widen(Bounds, Box);
+        Bounds.Widen(Box);
       } else {
         for (const TMapPoint& Point : Points)
-          Widen(Bounds, {Point.X(), Point.Y(), Point.X(), Point.Y()});
+          Bounds.Widen({Point.X(), Point.Y(), Point.X(), Point.Y()});
       }
     }
   if (!Any) return std::nullopt;
@@ -96,7 +89,7 @@ std::optional<TMapBounds> VertexBounds(const TMapLayers& Layers) {
     if (!Result)
       Result = Bounds;
     else
-      Widen(*Result, *Bounds);
+      Result->Widen(*Bounds);
   }
   return Result;
 }

@@ -2,9 +2,7 @@
 // and symbol shapes blend into what is below, in either look; highlights
 // drawn in an exclusive-or mode stay exact, so that drawing them twice
 // restores every pixel; and switching it off draws as before.
-#include "MifReader.h"
-
-#include "MapFixture.h"
+#include "MifPaintFixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,26 +17,9 @@ namespace {
 
 constexpr QRgb Background = 0xFFFFFF;
 
-// A map of 360 x 180 pixels, one pixel per unit, with (0, 0) at pixel
-// (180, 90); white background.
-class SmoothEdgeTest : public TMapTest {
+class SmoothEdgeTest : public TMifPaintTest {
 protected:
-  SmoothEdgeTest() { Map->SetColor(clWhite); }
-  TMapLayer& Layer() {
-    if (!FLayer) FLayer = Map->Layers()->Add("", "smooth");
-    return *FLayer;
-  }
-  void Read(const std::string& Mif) {
-    TMifReader(Layer()).ReadText(Mif, std::nullopt, "smooth.mif");
-  }
-  void Fresh() {
-    Map->Layers()->Clear();
-    FLayer = nullptr;
-  }
-  QImage Painted() {
-    Map->Paint();
-    return Map->MapBitmap()->Image().copy();
-  }
+  SmoothEdgeTest() : TMifPaintTest("smooth") {}
   TCircle& AddCircle(Extended X, Extended Y, Extended Radius) {
     auto& Circle = static_cast<TCircle&>(*Layer().NewObject(&NewMapObject<TCircle>));
     Circle.SetX(X);
@@ -48,9 +29,6 @@ protected:
     Circle.Brush().SetColor(clRed);
     return Circle;
   }
-
-private:
-  TMapLayer* FLayer = nullptr;
 };
 
 std::set<QRgb> ColoursOf(const QImage& Image) {

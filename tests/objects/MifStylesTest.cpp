@@ -2,9 +2,7 @@
 // smFull draws pens, fills and symbols, and that the plain look and the
 // exclusive-or highlights stay exact.
 #include "MifStyles.h"
-#include "MifReader.h"
-
-#include "MapFixture.h"
+#include "MifPaintFixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,10 +19,6 @@
 using ::testing::ElementsAreArray;
 
 namespace {
-
-void ReadText(TMapLayer& Layer, std::string_view Mif) {
-  TMifReader(Layer).ReadText(Mif, std::nullopt, "styles.mif");
-}
 
 // Pixel colours as a QImage holds them (0xRRGGBB). A MIF colour is written
 // the same way: 255 is blue.
@@ -89,38 +83,15 @@ TEST(WrittenStyles, FillMasksAreDistinctAndTheHatchesPointTheirWay) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-// A map of 360 x 180 pixels, one pixel per unit, with (0, 0) at pixel
-// (180, 90); white background.
-class StylePaintTest : public TMapTest {
+class StylePaintTest : public TMifPaintTest {
 protected:
-  StylePaintTest() {
-    Map->SetColor(clWhite);
-    Map->SetStyleMode(smFull);
-  }
-  TMapLayer& Layer() {
-    if (!FLayer) FLayer = Map->Layers()->Add("", "styles");
-    return *FLayer;
-  }
-  // Reads MIF text into the layer.
-  void Read(const std::string& Mif) { ReadText(Layer(), Mif); }
-  // Starts again with no layers.
-  void Fresh() {
-    Map->Layers()->Clear();
-    FLayer = nullptr;
-  }
-  QImage Painted() {
-    Map->Paint();
-    return Map->MapBitmap()->Image().copy();
-  }
+  StylePaintTest() : TMifPaintTest("styles") { Map->SetStyleMode(smFull); }
   // The colours of row Y from X0 to X1 - 1.
   std::vector<QRgb> Row(const QImage& Image, int Y, int X0, int X1) {
     std::vector<QRgb> Result;
     for (int X = X0; X < X1; ++X) Result.push_back(Image.pixel(X, Y) & 0xFFFFFF);
     return Result;
   }
-
-private:
-  TMapLayer* FLayer = nullptr;
 };
 
 // Lengths of the runs of equal colour along a row, starting with a run of
