@@ -78,7 +78,7 @@ public:
   void SetPen(const TPen& Value) { FStyles.SetPen(Value); }
   // All three at once; SetStyles shares Value's block where it can.
   [[nodiscard]] TStyles Styles() const { return FStyles.Get(); }
-  void SetStyles(const TSharedStyles& Value) { FStyles.Take(Value); }
+  void SetStyles(const TSharedStyles& Value) { FStyles = Value; }
   // Whether the two objects read their styles from one block underneath.
   [[nodiscard]] bool SharesStylesWith(const TCustomMapObject& Other) const {
     return FStyles.SharedWith(Other.FStyles);

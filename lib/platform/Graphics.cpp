@@ -36,13 +36,22 @@ TSharedStyles::TSharedStyles(const TSharedStyles& Other) : FBlock(Other.FBlock) 
     FBlock->Refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+// A block kept for writing stays with its holder, so references taken to it
+// go on reaching this holder's styles: the values are copied in.
 TSharedStyles& TSharedStyles::operator=(const TSharedStyles& Other) {
-  if (Other.FBlock != FBlock) *this = TSharedStyles(Other);
+  if (Other.FBlock == FBlock) return *this;
+  if (FBlock && FBlock->Own)
+    FBlock->Value = Other.Get();
+  else
+    *this = TSharedStyles(Other);
   return *this;
 }
 
 TSharedStyles& TSharedStyles::operator=(TSharedStyles&& Other) noexcept {
-  if (&Other != this) {
+  if (&Other == this) return *this;
+  if (FBlock && FBlock->Own) {
+    FBlock->Value = Other.Get();
+  } else {
     Release();
     FBlock = std::exchange(Other.FBlock, nullptr);
   }
@@ -60,13 +69,6 @@ TStyles& TSharedStyles::Own() {
     FBlock->Own = true;
   }
   return FBlock->Value;
-}
-
-void TSharedStyles::Take(const TSharedStyles& Value) {
-  if (FBlock && FBlock->Own)
-    FBlock->Value = Value.Get();
-  else
-    *this = Value;
 }
 
 const TStyles& TSharedStyles::Defaults() {

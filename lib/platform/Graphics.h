@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -205,14 +206,16 @@ struct TStyles {
   TFont Font;
   friend bool operator==(const TStyles&, const TStyles&) = default;
 };
+static_assert(std::is_nothrow_copy_assignable_v<TStyles>, "moving styles into a kept block");
 
 // Styles that many holders keep at once: one reference-counted block that
 // nobody changes while it is shared, so a million objects with equal styles
 // hold one pointer each. Reading gives the values; Own gives a block of this
 // holder's own to write through. A block handed out that way stays with its
-// holder for good (references to it may be kept and written through later),
-// so copying such a holder copies the values into a new block. A holder
-// without a block reads the default styles.
+// holder for good (references to it may be kept and written through later):
+// copying such a holder copies the values into a new block, and assigning
+// to it copies the values into that block. A holder without a block reads
+// the default styles.
 class TSharedStyles {
 public:
   TSharedStyles() = default;
@@ -227,9 +230,6 @@ public:
   // The block of this holder alone, made when it is shared (or missing);
   // from now on it is never shared.
   [[nodiscard]] TStyles& Own();
-  // Takes Value: in place when the block is this holder's own for good (so
-  // references to it stay valid), else by sharing Value's block.
-  void Take(const TSharedStyles& Value);
   // Sets one kind of style, keeping the block shared when nothing changes.
   void SetPen(const TPen& Value) { Change(&TStyles::Pen, Value); }
   void SetBrush(const TBrush& Value) { Change(&TStyles::Brush, Value); }

@@ -107,10 +107,17 @@ TEST(SharedStyles, WritingOneHolderLeavesTheOthers) {
        false},
       {"written through its own block",
        [](TSharedStyles& H, const TSharedStyles&) { H.Own().Font.SetSize(30); }, false},
-      {"own block taken, then the other's styles taken, then written",
+      {"own block taken, then the other's styles assigned, then written",
        [](TSharedStyles& H, const TSharedStyles& O) {
          TPen& Pen = H.Own().Pen;
-         H.Take(O);
+         H = O;
+         Pen.SetWidth(7);
+       },
+       false},
+      {"own block taken, then a copy of the other's styles moved in, then written",
+       [](TSharedStyles& H, const TSharedStyles& O) {
+         TPen& Pen = H.Own().Pen;
+         H = TSharedStyles(O);
          Pen.SetWidth(7);
        },
        false},
