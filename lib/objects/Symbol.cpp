@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 constexpr int HitPixels = 2;
@@ -99,7 +100,8 @@ void TSymbol::DrawSelection() {
   TCanvas& Canvas = *Context.Canvas;
   Canvas.Brush().SetStyle(bsSolid);
   Canvas.Pen().SetMode(pmXor);
-  Canvas.Pen().SetColor(Font().Color());
+  // Read only: the writable font would give the symbol styles of its own.
+  Canvas.Pen().SetColor(std::as_const(*this).Font().Color());
   const TCanvas::TMarkerGlyph Glyph = Canvas.MarkerGlyph(MarkerByte());
   const TPoint P = Context.View->MapToScreen(X(), Y(), true);
   Canvas.Rectangle(P.x - Glyph.Width / 2, P.y - Glyph.Height / 2, P.x + Glyph.Width / 2,

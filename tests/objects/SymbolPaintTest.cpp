@@ -32,7 +32,7 @@ protected:
   }
 
   // Clusters, so that markers overlap, and positions near every edge, so
-  // that some reach beyond it; a font of its own for each symbol.
+  // that some reach beyond it.
   void AddTowns(int Count) {
     std::mt19937 Random(11);
     std::uniform_real_distribution<double> Near(-4, 4);
@@ -43,7 +43,11 @@ protected:
       const auto& [X, Y] = Places[Index % std::size(Places)];
       TSymbol& Town = AddSymbol(*Towns, X + Near(Random), Y + Near(Random));
       Town.SetShape(33 + Index * 7 % 220);
-      Restyle(Town.Font(), Index);
+      // 24 styles, each shared underneath by five symbols, as the reader
+      // shares equal clauses.
+      TStyles Styles = Town.Styles();
+      Restyle(Styles.Font, Index % 24);
+      Town.SetStyles(Pool.Share(Styles));
     }
   }
 
@@ -72,7 +76,7 @@ protected:
     const TViewTransform& View = Map->View();
     const TMapBounds Shown = View.ViewBounds();
     for (int Index = 0; Index < Towns->GetObjectCount(); ++Index) {
-      TSymbol& Symbol = Town(Index);
+      const TSymbol& Symbol = Town(Index); // read only: the styles stay shared
       if (!Symbol.WithinRect(Shown.MinX, Shown.MinY, Shown.MaxX, Shown.MaxY)) continue;
       TCanvas Canvas(&Image);
       Canvas.SetBrush(Symbol.Brush());
@@ -89,7 +93,7 @@ protected:
     }
     if (Map->FastSelection())
       for (TCustomMapObject* Object : *Map->Selection()) {
-        auto& Symbol = static_cast<TSymbol&>(*Object);
+        const auto& Symbol = static_cast<const TSymbol&>(*Object);
         TCanvas Canvas(&Image);
         Canvas.SetPen(Symbol.Pen());
         Canvas.SetBrush(Symbol.Brush());
@@ -119,12 +123,14 @@ protected:
   }
 
   TMapLayer* Towns = nullptr;
+  TStylePool Pool;
 };
 
 TEST_P(SymbolPaintTest, MixedMarkersArePaintedAsTheCanvasWritesThem) {
   AddTowns(120);
   for (int Index = 0; Index < 120; Index += 9) Map->Selection()->Add(&Town(Index), false);
   EXPECT_EQ(DifferingPixels(), 0);
+  EXPECT_TRUE(Town(0).SharesStylesWith(Town(24))) << "painting a selected symbol keeps it sharing";
 }
 
 // Each change reaches the next paint of a map whose canvas has drawn every
