@@ -510,11 +510,20 @@ void TCanvas::PaintRegion(const TPolygonRegion& Region) {
 
 // Text is drawn over what is there whatever the pen mode, as the framework
 // draws it; narrow glyphs (map markers) write their inked pixels only.
+// A text's background box in a solid brush, under its glyphs.
+void TCanvas::FillTextBox(int X, int Y, std::int64_t Right, std::int64_t Bottom) {
+  if (FBrush.Style() == bsSolid && Bind())
+    FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
+}
+
+// The pen goes on at the end of the text.
+void TCanvas::PenAfterText(std::int64_t Right, int Y) {
+  FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
+}
+
 void TCanvas::PaintRun(int X, int Y, const TGlyphRun& Run, int Height) {
   const std::int64_t Right = std::int64_t{X} + Run.Advance;
-  if (FBrush.Style() == bsSolid && Bind())
-    FillBox(Pixels(), X, Y, Right, std::int64_t{Y} + Height,
-            TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
+  FillTextBox(X, Y, Right, std::int64_t{Y} + Height);
   const bool Inked = !Run.InkRows.empty() || !Run.Mask.isNull();
   if (Inked && Bind()) {
     const std::int64_t Left = std::int64_t{X} + Run.Left;
@@ -526,7 +535,7 @@ void TCanvas::PaintRun(int X, int Y, const TGlyphRun& Run, int Height) {
       PaintInkRows(Pixels(), Run.InkRows.data(), static_cast<int>(Run.InkRows.size()), Left, Top,
                    Color);
   }
-  FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
+  PenAfterText(Right, Y);
 }
 
 // Short texts (map markers, labels) are drawn from the face's cache of glyph
@@ -534,21 +543,16 @@ void TCanvas::PaintRun(int X, int Y, const TGlyphRun& Run, int Height) {
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   TFontFace& Face = this->Face();
   // A marker of one byte costs no text conversion.
-  if (Text.size() == 1) {
-    PaintRun(X, Y, Face.ByteRun(Text[0]), Face.Height);
-    Changed();
-    return;
-  }
-  const QString Shown = DisplayText(Text);
-  if (TFontFace::Caches(Shown)) {
-    PaintRun(X, Y, Face.Run(Shown), Face.Height);
+  const bool Marker = Text.size() == 1;
+  const QString Shown = Marker ? QString() : DisplayText(Text);
+  if (Marker || TFontFace::Caches(Shown)) {
+    PaintRun(X, Y, Marker ? Face.ByteRun(Text[0]) : Face.Run(Shown), Face.Height);
     Changed();
     return;
   }
   const std::int64_t Right = std::int64_t{X} + Face.Metrics.horizontalAdvance(Shown);
   const std::int64_t Bottom = std::int64_t{Y} + Face.Height;
-  if (FBrush.Style() == bsSolid && Bind())
-    FillBox(Pixels(), X, Y, Right, Bottom, TFill::Solid(PixelOfColor(FBrush.Color()), pmCopy));
+  FillTextBox(X, Y, Right, Bottom);
   const bool Visible = Right > 0 && Bottom > 0 && X < Width() && Y < Height() &&
                        std::abs(double(X)) < QtLimit && std::abs(double(Y)) < QtLimit;
   if (!Shown.isEmpty() && Visible)
@@ -562,17 +566,18 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
       }
       Painter->drawText(QPoint(X, Y + Face.Ascent), Shown);
     }
-  FPenPos = {static_cast<std::int32_t>(std::clamp<std::int64_t>(Right, INT32_MIN, INT32_MAX)), Y};
+  PenAfterText(Right, Y);
   Changed();
 }
 
 TCanvas::TMarkerGlyph TCanvas::MarkerGlyph(char Marker) {
   TFontFace& Face = this->Face();
-  return {&Face, Marker, Face.ByteRun(Marker).Advance, Face.Height};
+  const TGlyphRun& Run = Face.ByteRun(Marker);
+  return {&Run, Run.Advance, Face.Height};
 }
 
 void TCanvas::MarkerOut(int X, int Y, const TMarkerGlyph& Glyph) {
-  PaintRun(X, Y, Glyph.Face->ByteRun(Glyph.Marker), Glyph.Height);
+  PaintRun(X, Y, *Glyph.Run, Glyph.Height);
   Changed();
 }
 

@@ -87,8 +87,7 @@ public:
   // for both its cell and its drawing: Width and Height are what TextWidth
   // and TextHeight answer for it.
   struct TMarkerGlyph {
-    TFontFace* Face = nullptr; // owned by the canvas
-    char Marker = 0;
+    const TGlyphRun* Run = nullptr; // owned by the canvas's glyph cache
     int Width = 0;
     int Height = 0;
   };
@@ -141,6 +140,8 @@ private:
   [[nodiscard]] TFontFace& Face();
   // Draws a cached run of glyphs as TextOut does, Height pixels high.
   void PaintRun(int X, int Y, const TGlyphRun& Run, int Height);
+  void FillTextBox(int X, int Y, std::int64_t Right, std::int64_t Bottom);
+  void PenAfterText(std::int64_t Right, int Y);
   void Changed();
 
   QImage* FImage; // not owned

@@ -81,10 +81,11 @@ private:
 // when drawing.
 class TGlyphCache {
 public:
-  // Consecutive texts in one font at one ratio (a layer's markers) find its
-  // face by comparing the font with the last one, field by field.
+  // Consecutive texts in one face at one ratio (a layer's markers, whatever
+  // their colours) find it by comparing what shapes the glyphs with the last
+  // font's.
   [[nodiscard]] TFontFace& Face(const TFont& Font, double PixelRatio = 1) {
-    return FLastFace != nullptr && FLastRatio == PixelRatio && FLastFont == Font
+    return FLastFace != nullptr && FLastRatio == PixelRatio && SameFace(FLastFont, Font)
                ? *FLastFace
                : Find(Font, PixelRatio);
   }
@@ -92,6 +93,10 @@ public:
 private:
   std::unordered_map<std::string, std::unique_ptr<TFontFace>> FFaces;
   TFontFace& Find(const TFont& Font, double PixelRatio);
+  [[nodiscard]] static bool SameFace(const TFont& A, const TFont& B) {
+    return A.Size() == B.Size() && A.Style() == B.Style() &&
+           (&A.Name() == &B.Name() || A.Name() == B.Name());
+  }
 
   TFont FLastFont;
   double FLastRatio = 1;
