@@ -194,18 +194,19 @@ void AddStyle(QJsonObject& Properties, const QString& Name, const QJsonValue& Va
 
 // The styles the file wrote, after the fields: only those a clause gave.
 void AddStyles(QJsonObject& Properties, const TMapLayer& Layer, const TCustomMapObject& Object) {
-  if (const TPen& Pen = Object.Pen(); Pen.MifPattern() != 0) {
+  const TStyles Styles = Object.Styles();
+  if (const TPen& Pen = Styles.Pen; Pen.MifPattern() != 0) {
     AddStyle(Properties, "pen_width", Pen.MifWidth());
     AddStyle(Properties, "pen_pattern", Pen.MifPattern());
     AddStyle(Properties, "pen_color", ColorText(Pen.Color()));
   }
-  if (const TBrush& Brush = Object.Brush(); Brush.MifPattern() != 0) {
+  if (const TBrush& Brush = Styles.Brush; Brush.MifPattern() != 0) {
     AddStyle(Properties, "brush_pattern", Brush.MifPattern());
     AddStyle(Properties, "brush_color", ColorText(Brush.Color()));
     if (Brush.MifBackColor() != clNone)
       AddStyle(Properties, "brush_background", ColorText(Brush.MifBackColor()));
   }
-  const TFont& Font = Object.Font();
+  const TFont& Font = Styles.Font;
   if (Font.MifSymbolForm() == msfNone) return;
   if (const auto* Symbol = dynamic_cast<const TSymbol*>(&Object);
       Symbol && Font.MifSymbolForm() != msfCustom)

@@ -800,10 +800,10 @@ void TMifReader::SplitValues(std::string_view Rest) {
 // takes from the pool: objects with the same clauses share one block. What
 // a clause changed before a failure stays, as on the object itself.
 bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
-  TStyles Styles = Object.Styles();
+  std::optional<TStyles> Styles; // copied at the first clause
   bool Styled = false;
   const auto Restyle = [&] {
-    if (Styled) Object.SetStyles(FStylePool.Share(Styles));
+    if (Styled && Styles) Object.SetStyles(FStylePool.Share(*Styles));
   };
   try {
     for (;;) {
@@ -814,7 +814,8 @@ bool TMifReader::ReadClauses(TCustomMapObject& Object, std::string_view& Line) {
         Restyle();
         return true;
       }
-      Styled |= ApplyClause(Object, Styles, Attribute, Rest);
+      if (!Styles) Styles = Object.Styles();
+      Styled |= ApplyClause(Object, *Styles, Attribute, Rest);
     }
   } catch (...) {
     Styled = true; // a clause may have changed some values before it failed
