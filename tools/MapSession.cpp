@@ -31,6 +31,14 @@ std::string WithFileName(const std::string& Message, const QString& FileName) {
   return FileName.toStdString() + ": " + Message;
 }
 
+// Whether a list's own bounds stand for a walk over its points. The walk
+// keeps the first of equal extremes and the list the last, which differ
+// only for 0 and -0; so a bound at zero sends us walking.
+bool BoundsStandForPoints(const TMapPoints& Points, const TMapBounds& Box) {
+  return Points.BoundsAreExact() && Box.MinX != 0 && Box.MinY != 0 && Box.MaxX != 0 &&
+         Box.MaxY != 0;
+}
+
 } // namespace
 
 TMapLayer& TMapSession::Load(const QString& FileName, TLoadMode Mode) {
@@ -49,14 +57,6 @@ TMapLayer& TMapSession::Load(const QString& FileName, TLoadMode Mode) {
     Err << QFile::decodeName(QByteArray::fromStdString(Problem.FileName)) << ':' << Problem.Line
         << ": " << QString::fromStdString(Problem.Message) << '\n';
   return *Layer;
-}
-
-// Whether a list's own bounds stand for a walk over its points. The walk
-// keeps the first of equal extremes and the list the last, which differ
-// only for 0 and -0; so a bound at zero sends us walking.
-bool BoundsStandForPoints(const TMapPoints& Points, const TMapBounds& Box) {
-  return Points.BoundsAreExact() && Box.MinX != 0 && Box.MinY != 0 && Box.MaxX != 0 &&
-         Box.MaxY != 0;
 }
 
 std::optional<TMapBounds> VertexBounds(const TMapLayer& Layer) {

@@ -129,12 +129,9 @@ void TPickIndex::Place(std::size_t Slot, const TCustomMapObject* Object) {
     return;
   }
   if (Box.MinX > Box.MaxX || Box.MinY > Box.MaxY) return; // no points: never hit
-  // The box of a point (a symbol's) rounds each coordinate once.
-  const auto X0 = static_cast<float>(Box.MinX);
-  const auto Y0 = static_cast<float>(Box.MinY);
-  const float X1 = Box.MaxX == Box.MinX ? X0 : static_cast<float>(Box.MaxX);
-  const float Y1 = Box.MaxY == Box.MinY ? Y0 : static_cast<float>(Box.MaxY);
-  const TEntry Entry{Number, Below(X0), Below(Y0), Above(X1), Above(Y1)};
+  const TEntry Entry{Number, Below(static_cast<float>(Box.MinX)),
+                     Below(static_cast<float>(Box.MinY)), Above(static_cast<float>(Box.MaxX)),
+                     Above(static_cast<float>(Box.MaxY))};
   if (!(std::isfinite(Entry.MinX) && std::isfinite(Entry.MinY) && std::isfinite(Entry.MaxX) &&
         std::isfinite(Entry.MaxY))) {
     FAlways.push_back(Number);

@@ -14,6 +14,7 @@ namespace {
 
 // Values compared to the bit, so that 0 and -0 or two NaNs are told apart:
 // the 64 bits of the mantissa, then the 16 of sign and exponent.
+static_assert(std::numeric_limits<Extended>::digits == 64, "the 80-bit extended layout");
 bool SameBits(Extended A, Extended B) {
   std::uint64_t MantissaA = 0, MantissaB = 0;
   std::uint16_t ExponentA = 0, ExponentB = 0;
@@ -49,15 +50,9 @@ const TMapBounds* TMapPoints::StoredBounds() const {
   return nullptr;
 }
 
-// As SameBits(Bounds(), Value), without making the bounds of a lone point.
 bool TMapPoints::BoundsAre(const TMapBounds& Value) const {
-  if (const TMapBounds* const Stored = StoredBounds()) return SameBits(*Stored, Value);
-  if (Count() == 0) return SameBits(TMapBounds(), Value);
-  const TMapPoint& Point = *Data();
-  return SameBits(Value.MinX, std::min(Point.X(), InvertedMin)) &&
-         SameBits(Value.MinY, std::min(Point.Y(), InvertedMin)) &&
-         SameBits(Value.MaxX, std::max(Point.X(), InvertedMax)) &&
-         SameBits(Value.MaxY, std::max(Point.Y(), InvertedMax));
+  const TMapBounds* const Stored = StoredBounds();
+  return SameBits(Stored ? *Stored : FollowedBounds(), Value);
 }
 
 TMapBounds TMapPoints::Bounds() const {
