@@ -62,9 +62,9 @@ public:
   // Within half the glyph's width and height of the position, in pixels
   // (inclusive); false without a map.
   [[nodiscard]] bool ContainsPoint(Extended X, Extended Y) const override;
-  // The position lies in the rectangle (inclusive).
   [[nodiscard]] TRectReach IntersectsRectReach(TMapBounds& Box) const override;
   [[nodiscard]] TRectReach WithinRectReach(TMapBounds& Box) const override;
+  // The position lies in the rectangle (inclusive).
   [[nodiscard]] bool WithinRect(Extended X0, Extended Y0, Extended X1, Extended Y1) const override;
   // A sprite answers no area questions: always false.
   [[nodiscard]] bool Intersects(const TCustomMapObject& MapObject) const override;

@@ -352,8 +352,15 @@ TPixels TCanvas::Pixels() const {
 
 TFontFace& TCanvas::Face() { return FQt->Glyphs.Face(FFont, FPixelRatio); }
 
+double ValidPixelRatio(double Ratio) {
+  return std::isfinite(Ratio) && Ratio >= 1.0 / 64 ? Ratio : 1;
+}
+
 void TCanvas::SetPixelRatio(double Value) {
-  FPixelRatio = std::isfinite(Value) && Value >= 1.0 / 64 ? Value : 1;
+  const double Ratio = ValidPixelRatio(Value);
+  if (Ratio == FPixelRatio) return;
+  FPixelRatio = Ratio;
+  FQt->PainterFontKnown = false; // the painter's font was made for the old ratio
 }
 
 int TCanvas::ThinThickness() const {

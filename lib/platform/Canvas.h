@@ -164,6 +164,9 @@ private:
   double FPixelRatio = 1;
 };
 
+// Ratio if it can be drawn at (finite, at least 1/64), else 1.
+[[nodiscard]] double ValidPixelRatio(double Ratio);
+
 // The device pixels an image needs to cover Logical window pixels at Ratio
 // (rounded up, so the last window pixel is covered whole).
 [[nodiscard]] int DeviceLength(int Logical, double Ratio);

@@ -111,7 +111,7 @@ TCustomControl::~TCustomControl() {
 void TCustomControl::SetBounds(int Left, int Top, int Width, int Height) {
   setGeometry(Left, Top, std::max(0, Width), std::max(0, Height));
   // A widget that is not shown gets no resize event; the picture follows at once.
-  ResizeFrontImage(width(), height());
+  FitFrontImage();
 }
 
 void TCustomControl::SetColor(TColor Value) {
@@ -139,7 +139,7 @@ double TCustomControl::PixelRatio() const {
 }
 
 void TCustomControl::SetPixelRatio(double Value) {
-  FPixelRatio = std::isfinite(Value) && Value > 0 ? Value : 0;
+  FPixelRatio = std::isfinite(Value) && Value > 0 ? ValidPixelRatio(Value) : 0;
   FollowPixelRatio();
 }
 
@@ -213,7 +213,14 @@ bool TCustomControl::event(QEvent* Event) {
 }
 
 void TCustomControl::resizeEvent(QResizeEvent*) {
-  Guarded(this, [this] { ResizeFrontImage(width(), height()); });
+  Guarded(this, [this] { FitFrontImage(); });
+}
+
+// A new ratio may come with the new size (before the screen's own event):
+// it is followed first, so that whatever depends on it hears of it.
+void TCustomControl::FitFrontImage() {
+  FollowPixelRatio();
+  ResizeFrontImage(width(), height());
 }
 
 void TCustomControl::mousePressEvent(QMouseEvent* Event) {

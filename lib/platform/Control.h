@@ -94,7 +94,7 @@ public:
   [[nodiscard]] double PixelRatio() const;
   // Fixes the ratio the control draws at (for pictures made at a chosen
   // resolution, and for tests); 0 follows the screen again. Non-finite or
-  // negative values count as 0.
+  // negative values count as 0, positive ones below 1/64 as 1.
   void SetPixelRatio(double Value);
 
   // The control's own canvas: drawing on it changes the window's picture at
@@ -146,6 +146,7 @@ protected:
 
 private:
   void ResizeFrontImage(int Width, int Height);
+  void FitFrontImage();
   // Makes the front image anew when the ratio differs from the one it has.
   void FollowPixelRatio();
 

@@ -396,6 +396,30 @@ TEST(DeviceCanvasTest, ThinOutlinesKeepTheirWeightAndUndoExactly) {
   }
 }
 
+// A text too long for the glyph cache goes through the canvas's painter,
+// which keeps the font it was last given: a ratio changed while it is open
+// must reach it too.
+TEST(DeviceCanvasTest, LongTextFollowsARatioChangedWhileThePainterIsOpen) {
+  const std::string Text = "Long texts go through the painter";
+  const auto Blank = [](TCanvas& Canvas) {
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(clWhite);
+    Canvas.FillRect(Rect(0, 0, 400, 60));
+    Canvas.Brush().SetStyle(bsClear);
+    Canvas.Font().SetSize(12);
+  };
+  TBitmap Fresh(400, 60), Reused(400, 60);
+  Fresh.Canvas()->SetPixelRatio(2);
+  Blank(*Fresh.Canvas());
+  Fresh.Canvas()->TextOut(5, 5, Text);
+  Blank(*Reused.Canvas());
+  Reused.Canvas()->TextOut(5, 5, Text); // at ratio 1, with the painter left open
+  Reused.Canvas()->SetPixelRatio(2);
+  Blank(*Reused.Canvas());
+  Reused.Canvas()->TextOut(5, 5, Text);
+  EXPECT_EQ(Differing(Fresh.Image(), Reused.Image()), 0);
+}
+
 TEST(DeviceGridTest, LengthsCoverTheWindowAndPositionsRoundToTheNearest) {
   const struct {
     int Logical;
