@@ -363,12 +363,9 @@ void TLumara::AssignToBitmap(TBitmap& Bitmap, bool DeviceSize) {
   const int H = DeviceSize ? Source.Height() : Height();
   TBitmap Copy(W, H);
   Copy.SetPixelRatio(Ratio);
-  // The device image reaches a little past the window where the ratio is
-  // fractional: the logical copy scales what covers the window.
-  const TRect From = DeviceSize ? Shown
-                                : Rect(0, 0, DeviceLength(W, Source.PixelRatio()),
-                                       DeviceLength(H, Source.PixelRatio()));
-  Copy.Canvas()->CopyRect(Rect(0, 0, W, H), Source, From);
+  // The device image is the window's size at the ratio, rounded up: the
+  // logical copy scales all of it.
+  Copy.Canvas()->CopyRect(Rect(0, 0, W, H), Source, Shown);
   Bitmap.Assign(Copy);
 }
 
@@ -481,16 +478,16 @@ void TLumara::SelectObjectsAtByWalk(Extended X, Extended Y) {
     std::vector<TCustomMapObject*> Candidates;
     for (TCustomMapObject* Object : *FDisplayed)
       if (Object->Layer() == Layer) Candidates.push_back(Object);
-    std::uint64_t Seen = FLeaveCount;
+    std::uint64_t Seen = FChangeCount;
     for (std::size_t Index = 0; Index < Candidates.size(); ++Index) {
-      if (FLeaveCount != Seen) {
+      if (FChangeCount != Seen) {
         const auto Gone = [this](const TCustomMapObject* Object) {
           return !FDisplayed->Contains(Object);
         };
         Candidates.erase(std::remove_if(Candidates.begin() + static_cast<std::ptrdiff_t>(Index),
                                         Candidates.end(), Gone),
                          Candidates.end());
-        Seen = FLeaveCount;
+        Seen = FChangeCount;
         if (Index >= Candidates.size()) break;
       }
       TCustomMapObject* Object = Candidates[Index];
@@ -531,15 +528,19 @@ void TLumara::SelectObjectsInRect(Extended X0, Extended Y0, Extended X1, Extende
   TMapProgress Progress(this, 0, 0, "");
   if (ClearSelection) FSelection->Clear();
   FRectIndexes.Prune(*FLayers);
-  for (int LayerIndex = FLayers->Count() - 1; LayerIndex >= 0; --LayerIndex) {
-    // Handlers of the selection may delete layers and objects as we go.
-    if (LayerIndex >= FLayers->Count()) continue;
-    TMapLayer* Layer = FLayers->GetLayer(LayerIndex);
-    if (!Layer->Selectable() || !Layer->ValidZoom()) continue;
-    // What the listeners of the selection change is counted as it happens,
-    // and the index path then walks the rest of the layer.
-    const bool Narrow = FIndexRectSelection && !HasNaN(Rect);
-    if (!Narrow || !SelectInRectByIndex(*Layer, Rect, Mode)) SelectInRectByWalk(*Layer, Rect, Mode);
+  // What the listeners of the selection change is counted as it happens,
+  // and the index path then walks the rest of the layer.
+  const bool Narrow = FIndexRectSelection && !HasNaN(Rect);
+  // The layers as they are listed now, from the top down: handlers may add,
+  // move or delete layers as we go, and a layer that left is skipped.
+  const std::vector<TMapLayer*> Layers = FLayers->Listed();
+  const TDeparturesWatch Watch(FDepartures);
+  const TDepartures& Departed = Watch.Departures();
+  for (auto Layer = Layers.rbegin(); Layer != Layers.rend(); ++Layer) {
+    if (Departed.Any() && (Departed.LayerGone(*Layer) || FLayers->IndexOf(*Layer) < 0)) continue;
+    if (!(*Layer)->Selectable() || !(*Layer)->ValidZoom()) continue;
+    if (!Narrow || !SelectInRectByIndex(**Layer, Rect, Mode))
+      SelectInRectByWalk(**Layer, Rect, Mode);
   }
   if (FFastSelection && FOnUpdate) FOnUpdate(this);
   Progress.Finish();
@@ -555,7 +556,7 @@ void TLumara::SelectIfInRect(TCustomMapObject* Object, const TMapBounds& Rect,
   const bool Holds = Mode == rsmWithin
                          ? Object->WithinRect(Rect.MinX, Rect.MinY, Rect.MaxX, Rect.MaxY)
                          : Object->IntersectsRect(Rect.MinX, Rect.MinY, Rect.MaxX, Rect.MaxY);
-  if (Holds && !FSelection->Contains(Object)) FSelection->Add(Object, false);
+  if (Holds) FSelection->Add(Object, false); // does nothing for a selected object
 }
 
 // The layer's objects as they are when the walk begins; those that leave
@@ -653,7 +654,6 @@ void TLumara::Unselect(TCustomMapObject* MapObject) { FSelection->Remove(MapObje
 void TLumara::UnselectLayer(const TMapLayer* Layer) { FSelection->RemoveLayer(Layer); }
 
 void TLumara::Forget(const TCustomMapObject* MapObject) noexcept {
-  ++FLeaveCount;
   ++FChangeCount;
   FRectIndexes.Left(MapObject);
   for (TDepartures* Departures : FDepartures) Departures->ObjectLeft(MapObject);
@@ -662,7 +662,6 @@ void TLumara::Forget(const TCustomMapObject* MapObject) noexcept {
 }
 
 void TLumara::ForgetLayer(const TMapLayer* Layer) noexcept {
-  ++FLeaveCount;
   ++FChangeCount;
   FRectIndexes.LayerLeft(Layer);
   for (TDepartures* Departures : FDepartures) Departures->LayerLeft(Layer);

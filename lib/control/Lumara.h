@@ -407,15 +407,13 @@ private:
   bool FPainting = false;
   // Full paints of the picture so far (overlays drawn before one are gone).
   std::uint64_t FPaintCount = 0;
-  // Counts objects and layers leaving the map, so that a walk over a copy of
-  // a list can tell cheaply whether its entries may have gone.
-  std::uint64_t FLeaveCount = 0;
   TPickIndex FPickIndex;
   std::unique_ptr<TLabelPass> FLabels; // made by the first paint that has layers
   std::vector<std::size_t> FPickSlots; // reused between picks
 
   // Counts every change the map is told of (objects moved, added or gone,
-  // layers changed), so that a walk can tell that nothing changed.
+  // layers changed), so that a walk over a copy of a list can tell cheaply
+  // that nothing changed and none of its entries may have gone.
   std::uint64_t FChangeCount = 0;
   TRectIndexes FRectIndexes;
   // The departures noted for the rectangle walks under way; not owned.

@@ -635,6 +635,16 @@ TEST_F(RectSelectionTest, SurvivesHandlersThatChangeTheMap) {
          if (Added->Tag() == 13) Map.Layers()->GetLayer(0)->SetVisible(false);
        },
        {10, 11, 12, 13}},
+      {"adds a layer at the bottom",
+       [&](TLumara& Map, TCustomMapObject* Added) {
+         if (Added->Tag() == 10) AddSymbol(*Map.Layers()->Insert("", 0), 1, 0).SetTag(50);
+       },
+       {10, 11, 12, 13, 0, 1, 2, 3}},
+      {"moves the lower layer to the top",
+       [&](TLumara& Map, TCustomMapObject* Added) {
+         if (Added->Tag() == 10) Map.Layers()->Move(0, 1);
+       },
+       {10, 11, 12, 13, 0, 1, 2, 3}},
   };
   for (const bool Indexed : {true, false})
     for (const TCase& Case : Cases) {
